@@ -1,0 +1,189 @@
+#pragma once
+// A scene object: a name, a tag, a layer, an active flag, a transform, components and children.
+// Objects own their children; the World owns the roots. Templates (prefabs) are objects that live
+// outside any World: they are never called, only copied.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Transform.h"
+
+namespace kora {
+
+class World;
+
+class SceneObject : public Object {
+public:
+    explicit SceneObject(std::string name = "Object");
+    ~SceneObject() override;
+
+    std::string name;
+    std::string tag = "Untagged";
+    int layer = 0;  // 0..31, named in the project settings
+
+    Transform& GetTransform() { return *transform_; }
+    const Transform& GetTransform() const { return *transform_; }
+    World* GetWorld() const { return world_; }  // nullptr for templates
+    bool IsTemplate() const { return world_ == nullptr; }
+
+    // --- activation; children follow their parent ---
+    bool ActiveSelf() const { return activeSelf_; }
+    bool ActiveInHierarchy() const;
+    void SetActive(bool active);
+    bool CompareTag(std::string_view t) const { return tag == t; }
+
+    // --- hierarchy ---
+    SceneObject* Parent() const { return parent_; }
+    size_t ChildCount() const { return children_.size(); }
+    SceneObject* Child(size_t index) const;  // nullptr when out of range
+    // A direct child by name, or a path "Body/Wheels/FrontLeft"; nullptr when missing.
+    SceneObject* FindChild(std::string_view nameOrPath) const;
+    // Moves this object under `parent` (nullptr: to the root of its world). By default it keeps its
+    // world position and rotation.
+    void SetParent(SceneObject* parent, bool keepWorldPose = true);
+    // Takes ownership of a detached object (one being built or copied) as the last child.
+    void AddChild(std::unique_ptr<SceneObject> child);
+    // "Root/Child/This", for messages and scene paths.
+    std::string Path() const;
+    SceneObject* Root();
+
+    // --- components ---
+    template <class T, class... Args>
+    T* AddComponent(Args&&... args);
+    Component* AddComponentByName(std::string_view typeName);  // nullptr for an unknown type
+    template <class T>
+    T* GetComponent() const;
+    template <class T>
+    std::vector<T*> GetComponents() const;
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;  // this object first
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    template <class T>
+    T* GetComponentInParent() const;
+    const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+
+    // Calls every handler named `message` on this object's components; an object without one ignores
+    // it. Returns whether any handler ran.
+    bool SendMessage(std::string_view message, const MessageArg& arg = {});
+
+    // Visits this object and every descendant, depth first, parents before children.
+    template <class F>
+    void ForEachInTree(F&& f);
+
+private:
+    friend class World;
+    friend class Component;
+    friend class ObjectCopier;
+    friend class SceneBuilder;
+
+    Component* Attach(std::unique_ptr<Component> c, const ComponentType* type);
+    void SetWorldRecursive(World* w);
+    std::unique_ptr<SceneObject> DetachChild(SceneObject* child);
+
+    World* world_ = nullptr;
+    SceneObject* parent_ = nullptr;
+    std::vector<std::unique_ptr<SceneObject>> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+    Transform* transform_ = nullptr;
+    bool activeSelf_ = true;
+    bool destroyPending_ = false;
+    bool surviveSceneLoads_ = false;
+};
+
+// ---- templates ----
+
+const ComponentType* ComponentTypeOf(const std::type_info& t);  // ComponentRegistry
+
+template <class T, class... Args>
+T* SceneObject::AddComponent(Args&&... args) {
+    auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    T* raw = c.get();
+    Attach(std::move(c), ComponentTypeOf(typeid(T)));
+    return raw;
+}
+
+template <class T>
+T* SceneObject::GetComponent() const {
+    for (const auto& c : components_)
+        if (!c->destroyPending_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> SceneObject::GetComponents() const {
+    std::vector<T*> out;
+    for (const auto& c : components_)
+        if (!c->destroyPending_)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    return out;
+}
+
+template <class T>
+T* SceneObject::GetComponentInChildren(bool includeInactive) const {
+    if (!includeInactive && !ActiveInHierarchy() && !IsTemplate()) return nullptr;
+    if (T* t = GetComponent<T>()) return t;
+    for (const auto& ch : children_) {
+        if (!includeInactive && !ch->activeSelf_) continue;
+        if (T* t = ch->GetComponentInChildren<T>(includeInactive)) return t;
+    }
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> SceneObject::GetComponentsInChildren(bool includeInactive) const {
+    std::vector<T*> out;
+    auto* self = const_cast<SceneObject*>(this);
+    self->ForEachInTree([&](SceneObject& o) {
+        if (!includeInactive && !o.ActiveInHierarchy() && !o.IsTemplate()) return;
+        for (T* t : o.GetComponents<T>()) out.push_back(t);
+    });
+    return out;
+}
+
+template <class T>
+T* SceneObject::GetComponentInParent() const {
+    for (const SceneObject* o = this; o; o = o->parent_)
+        if (T* t = o->GetComponent<T>()) return t;
+    return nullptr;
+}
+
+template <class F>
+void SceneObject::ForEachInTree(F&& f) {
+    f(*this);
+    for (size_t i = 0; i < children_.size(); ++i) children_[i]->ForEachInTree(f);
+}
+
+template <class T>
+T* Component::GetComponent() const {
+    return owner_->GetComponent<T>();
+}
+
+// Reference fields resolve against an object: itself, its transform, or its first T.
+template <class T>
+Object* ResolveRef(SceneObject* owner) {
+    if (!owner) return nullptr;
+    if constexpr (std::is_same_v<T, SceneObject>) {
+        return owner;
+    } else if constexpr (std::is_same_v<T, Transform>) {
+        return &owner->GetTransform();
+    } else {
+        return owner->GetComponent<T>();
+    }
+}
+const char* ComponentTypeNameOf(const std::type_info& t);  // ComponentRegistry
+template <class T>
+const char* RefTypeName() {
+    if constexpr (std::is_same_v<T, SceneObject>) {
+        return "SceneObject";
+    } else {
+        return ComponentTypeNameOf(typeid(T));
+    }
+}
+
+}  // namespace kora

@@ -1,0 +1,335 @@
+#include "platform/storage/SettingsDatabase.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstring>
+#include <system_error>
+
+#include "platform/core/Log.h"
+#include "platform/storage/MoveAsideDamaged.h"
+
+namespace kora {
+namespace {
+
+namespace fs = std::filesystem;
+using Kind = StoredSettings::Entry::Kind;
+
+constexpr const char* kFileName = "settings.db";
+constexpr int kBusyTimeoutMs = 1000;  // another process holding the file (a second game instance)
+constexpr int kSchemaVersion = 1;     // PRAGMA user_version of the layout below
+constexpr int kKindInt = 0;           // values of the `kind` column
+constexpr int kKindText = 1;
+constexpr int kFindingsLogged = 3;    // integrity complaints quoted in the log line
+
+// STRICT and the CHECKs make PRAGMA quick_check reject rows this code could not have written, so a
+// hand-edited or half-garbled file is treated as damaged instead of loading nonsense.
+constexpr std::string_view kCreateTable =
+    "CREATE TABLE settings ("
+    "key TEXT PRIMARY KEY NOT NULL, "
+    "kind INTEGER NOT NULL CHECK (kind IN (0, 1)), "
+    "int_value INTEGER CHECK (int_value BETWEEN -2147483648 AND 2147483647), "
+    "text_value TEXT, "
+    "CHECK ((kind = 0) = (int_value IS NOT NULL)), "
+    "CHECK ((kind = 1) = (text_value IS NOT NULL))"
+    ") STRICT, WITHOUT ROWID";
+
+constexpr std::string_view kUpsert =
+    "INSERT OR REPLACE INTO settings (key, kind, int_value, text_value) VALUES (?1, ?2, ?3, ?4)";
+
+struct CloseConnection {
+    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+using Connection = std::unique_ptr<sqlite3, CloseConnection>;
+
+class Statement {
+public:
+    Statement(sqlite3* db, std::string_view sql) {
+        prepareResult_ = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr);
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool Prepared() const { return prepareResult_ == SQLITE_OK; }
+    int PrepareResult() const { return prepareResult_; }
+    int Step() { return sqlite3_step(stmt_); }
+    std::string Text(int column) const {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+        return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(stmt_, column))) : std::string();
+    }
+    int Type(int column) const { return sqlite3_column_type(stmt_, column); }
+    sqlite3_int64 Int(int column) const { return sqlite3_column_int64(stmt_, column); }
+    sqlite3_stmt* Release() {
+        sqlite3_stmt* stmt = stmt_;
+        stmt_ = nullptr;
+        return stmt;
+    }
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+    int prepareResult_ = SQLITE_OK;
+};
+
+struct Problem {
+    enum class Kind { None, Damaged, Unusable } kind = Kind::None;
+    std::string reason;
+};
+
+// Only answers that say the bytes themselves are bad count as damage. Locks, I/O errors and full
+// disks are conditions of the moment, so the file is left alone for a later run.
+Problem FromSqlite(sqlite3* db, int result, std::string_view doing) {
+    const int primary = result & 0xff;
+    const bool damaged = primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+    std::string reason = std::string(doing) + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(result));
+    return {damaged ? Problem::Kind::Damaged : Problem::Kind::Unusable, std::move(reason)};
+}
+
+Problem Damaged(std::string reason) { return {Problem::Kind::Damaged, std::move(reason)}; }
+Problem Unusable(std::string reason) { return {Problem::Kind::Unusable, std::move(reason)}; }
+
+// The file's own bytes pass SQLite's structural checks and our CHECK constraints.
+Problem QuickCheck(sqlite3* db) {
+    Statement check(db, "PRAGMA quick_check");
+    if (!check.Prepared()) return FromSqlite(db, check.PrepareResult(), "reading it");
+    std::string findings;  // the first few complaints, for the one log line
+    int rows = 0;
+    int result;
+    while ((result = check.Step()) == SQLITE_ROW) {
+        const std::string row = check.Text(0);
+        if (rows == 0 && row == "ok") continue;
+        if (rows++ < kFindingsLogged) findings += (findings.empty() ? "" : "; ") + row;
+    }
+    if (result != SQLITE_DONE) {
+        if (rows == 0) return FromSqlite(db, result, "integrity check");
+        findings += std::string("; ") + sqlite3_errmsg(db);  // it complained, then could not go on
+    }
+    if (rows == 0) return {};
+    for (char& c : findings)
+        if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+    return Damaged("integrity check: " + findings);
+}
+
+// Finds whether the file holds exactly our table (`fresh` false) or nothing at all (`fresh` true).
+Problem CheckSchema(sqlite3* db, bool& fresh) {
+    Statement version(db, "PRAGMA user_version");
+    int result = version.Prepared() ? version.Step() : version.PrepareResult();
+    if (result != SQLITE_ROW) return FromSqlite(db, result, "reading its version");
+    const sqlite3_int64 userVersion = version.Int(0);
+
+    Statement objects(db, "SELECT type, name, sql FROM sqlite_schema");
+    if (!objects.Prepared()) return FromSqlite(db, objects.PrepareResult(), "reading its schema");
+    int objectCount = 0;
+    bool ourTable = false;
+    while ((result = objects.Step()) == SQLITE_ROW) {
+        ++objectCount;
+        ourTable = ourTable || (objects.Text(0) == "table" && objects.Text(1) == "settings" &&
+                                objects.Text(2) == kCreateTable);
+    }
+    if (result != SQLITE_DONE) return FromSqlite(db, result, "reading its schema");
+
+    fresh = objectCount == 0 && userVersion == 0;
+    if (fresh || (ourTable && objectCount == 1 && userVersion == kSchemaVersion)) return {};
+    return Damaged("unexpected schema: version " + std::to_string(userVersion) + ", " +
+                   std::to_string(objectCount) + " objects" + (ourTable ? "" : ", no settings table"));
+}
+
+Problem LoadRows(sqlite3* db, std::vector<StoredSettings::Entry>& loaded) {
+    Statement rows(db, "SELECT key, kind, int_value, text_value FROM settings ORDER BY key");
+    if (!rows.Prepared()) return FromSqlite(db, rows.PrepareResult(), "loading it");
+    int result;
+    while ((result = rows.Step()) == SQLITE_ROW) {
+        StoredSettings::Entry entry{rows.Text(0), Kind::Int, 0, {}};
+        const sqlite3_int64 kind = rows.Int(1);
+        if (kind == kKindInt && rows.Type(2) == SQLITE_INTEGER && rows.Int(2) >= INT_MIN &&
+            rows.Int(2) <= INT_MAX) {
+            entry.intValue = static_cast<int>(rows.Int(2));
+        } else if (kind == kKindText && rows.Type(3) == SQLITE_TEXT) {
+            entry.kind = Kind::Text;
+            entry.textValue = rows.Text(3);
+        } else {
+            return Damaged("bad value for key '" + entry.key + "'");
+        }
+        loaded.push_back(std::move(entry));
+    }
+    return result == SQLITE_DONE ? Problem{} : FromSqlite(db, result, "loading it");
+}
+
+bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+// A new file's directory entry must be on disk too, or a power cut could lose the whole store.
+void SyncDirectory(const fs::path& dir) {
+    const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+Problem MakeWritable(sqlite3* db, bool fresh, const fs::path& file) {
+    {  // scoped: a statement still in progress would block the COMMIT below
+        Statement journal(db, "PRAGMA journal_mode = WAL");
+        const int result = journal.Prepared() ? journal.Step() : journal.PrepareResult();
+        if (result != SQLITE_ROW) return FromSqlite(db, result, "switching to WAL");
+        if (journal.Text(0) != "wal") return Unusable("journal mode stays '" + journal.Text(0) + "'");
+    }
+    // FULL syncs the log on every commit: a write that returned survives a crash of the machine.
+    if (!Exec(db, "PRAGMA synchronous = FULL")) return FromSqlite(db, sqlite3_errcode(db), "setting sync");
+    if (fresh) {
+        const std::string create = "BEGIN IMMEDIATE; " + std::string(kCreateTable) + "; PRAGMA user_version = " +
+                                   std::to_string(kSchemaVersion) + "; COMMIT;";
+        if (!Exec(db, create.c_str())) {
+            Problem problem = FromSqlite(db, sqlite3_errcode(db), "creating it");
+            Exec(db, "ROLLBACK");
+            return Unusable(problem.reason);
+        }
+        SyncDirectory(file.parent_path());
+    }
+    return {};
+}
+
+// Opens `file` and loads it into `loaded`; on success `db` and `upsert` are set.
+Problem OpenConnection(const fs::path& file, Connection& db, sqlite3_stmt*& upsert,
+                       std::vector<StoredSettings::Entry>& loaded) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(file, ec);
+    if (ec && status.type() != fs::file_type::not_found) return Unusable(ec.message());
+    if (fs::exists(status)) {
+        if (!fs::is_regular_file(status)) return Damaged("not a regular file");
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            const int err = errno;
+            if (err == EACCES || err == EPERM) return Damaged(std::string("unreadable: ") + std::strerror(err));
+            return Unusable(std::strerror(err));
+        }
+        ::close(fd);
+    }
+
+    sqlite3* raw = nullptr;
+    const int opened = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    db.reset(raw);
+    if (opened != SQLITE_OK) return FromSqlite(db.get(), opened, "opening it");
+    sqlite3_extended_result_codes(db.get(), 1);
+    sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+
+    bool fresh = false;
+    if (Problem p = QuickCheck(db.get()); p.kind != Problem::Kind::None) return p;
+    if (Problem p = CheckSchema(db.get(), fresh); p.kind != Problem::Kind::None) return p;
+    if (!fresh)
+        if (Problem p = LoadRows(db.get(), loaded); p.kind != Problem::Kind::None) return p;
+    if (Problem p = MakeWritable(db.get(), fresh, file); p.kind != Problem::Kind::None) return p;
+
+    Statement statement(db.get(), kUpsert);
+    if (!statement.Prepared()) return FromSqlite(db.get(), statement.PrepareResult(), "preparing writes");
+    upsert = statement.Release();
+    return {};
+}
+
+void LogMemoryOnly(const fs::path& file, const std::string& reason) {
+    Log("Stored settings: cannot use " + file.string() + " (" + reason +
+        "); settings are kept in memory only and will not be saved");
+}
+
+}  // namespace
+
+std::unique_ptr<SettingsDatabase> SettingsDatabase::Open(const fs::path& dataDir,
+                                                         std::vector<StoredSettings::Entry>& loaded) {
+    const fs::path file = dataDir / kFileName;
+    loaded.clear();
+    std::error_code ec;
+    if (!dataDir.empty()) fs::create_directories(dataDir, ec);
+    if (ec) {
+        LogMemoryOnly(file, "cannot create " + dataDir.string() + ": " + ec.message());
+        return nullptr;
+    }
+
+    Connection db;
+    sqlite3_stmt* upsert = nullptr;
+    Problem problem = OpenConnection(file, db, upsert, loaded);
+    if (problem.kind == Problem::Kind::Damaged) {
+        db.reset();
+        loaded.clear();
+        std::string moveError;
+        const auto moved = MoveAsideDamaged(file, std::chrono::system_clock::now(), moveError);
+        if (!moved) {
+            Log("Stored settings: " + file.string() + " is damaged (" + problem.reason +
+                ") and could not be moved aside (" + moveError +
+                "); settings are kept in memory only and will not be saved");
+            return nullptr;
+        }
+        Log("Stored settings: " + file.string() + " is damaged (" + problem.reason + "); moved it to " +
+            moved->string() + " and started from defaults");
+        problem = OpenConnection(file, db, upsert, loaded);
+    }
+    if (problem.kind != Problem::Kind::None) {
+        db.reset();
+        LogMemoryOnly(file, problem.reason);
+        return nullptr;
+    }
+    return std::unique_ptr<SettingsDatabase>(new SettingsDatabase(file, db.release(), upsert));
+}
+
+SettingsDatabase::SettingsDatabase(fs::path file, sqlite3* db, sqlite3_stmt* upsert)
+    : file_(std::move(file)), db_(db), upsert_(upsert) {}
+
+SettingsDatabase::~SettingsDatabase() {
+    sqlite3_finalize(upsert_);
+    sqlite3_close_v2(db_);  // the last connection checkpoints the log into the file
+}
+
+bool SettingsDatabase::Write(std::span<const StoredSettings::Entry> entries) {
+    if (entries.empty()) return true;
+    std::string error;
+    const bool saved = WriteEntries(entries, error);
+    if (!saved && !failing_) {
+        const std::string what =
+            entries.size() == 1 ? "'" + entries[0].key + "'" : std::to_string(entries.size()) + " values";
+        Log("Stored settings: could not save " + what + " to " + file_.string() + " (" + error +
+            "); changes stay in memory only until saving works again");
+    } else if (saved && failing_) {
+        Log("Stored settings: saving to " + file_.string() + " works again");
+    }
+    failing_ = !saved;
+    return saved;
+}
+
+bool SettingsDatabase::WriteEntries(std::span<const StoredSettings::Entry> entries, std::string& error) {
+    const bool grouped = entries.size() > 1;  // a single statement is its own transaction
+    if (grouped && !Exec(db_, "BEGIN IMMEDIATE")) {
+        error = sqlite3_errmsg(db_);
+        return false;
+    }
+    for (const StoredSettings::Entry& entry : entries) {
+        sqlite3_reset(upsert_);
+        sqlite3_clear_bindings(upsert_);
+        // data() of an empty string is still non-null, so "" binds as text, not NULL.
+        sqlite3_bind_text64(upsert_, 1, entry.key.data(), entry.key.size(), SQLITE_STATIC, SQLITE_UTF8);
+        if (entry.kind == StoredSettings::Entry::Kind::Int) {
+            sqlite3_bind_int(upsert_, 2, kKindInt);
+            sqlite3_bind_int(upsert_, 3, entry.intValue);
+        } else {
+            sqlite3_bind_int(upsert_, 2, kKindText);
+            sqlite3_bind_text64(upsert_, 4, entry.textValue.data(), entry.textValue.size(), SQLITE_STATIC,
+                                SQLITE_UTF8);
+        }
+        const int result = sqlite3_step(upsert_);
+        if (result != SQLITE_DONE) error = sqlite3_errmsg(db_);
+        sqlite3_reset(upsert_);
+        if (result != SQLITE_DONE) {
+            if (grouped) Exec(db_, "ROLLBACK");
+            return false;
+        }
+    }
+    sqlite3_clear_bindings(upsert_);  // the bound texts belong to the caller
+    if (grouped && !Exec(db_, "COMMIT")) {
+        error = sqlite3_errmsg(db_);
+        Exec(db_, "ROLLBACK");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace kora
