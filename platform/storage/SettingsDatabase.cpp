@@ -24,7 +24,7 @@ constexpr int kBusyTimeoutMs = 1000;  // another process holding the file (a sec
 constexpr int kSchemaVersion = 1;     // PRAGMA user_version of the layout below
 constexpr int kKindInt = 0;           // values of the `kind` column
 constexpr int kKindText = 1;
-constexpr int kFindingsLogged = 3;    // integrity complaints quoted in the log line
+constexpr int kFindingsLogged = 3;  // integrity complaints quoted in the log line
 
 // STRICT and the CHECKs make PRAGMA quick_check reject rows this code could not have written, so a
 // hand-edited or half-garbled file is treated as damaged instead of loading nonsense.
@@ -60,7 +60,8 @@ public:
     int Step() { return sqlite3_step(stmt_); }
     std::string Text(int column) const {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
-        return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(stmt_, column))) : std::string();
+        return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(stmt_, column)))
+                    : std::string();
     }
     int Type(int column) const { return sqlite3_column_type(stmt_, column); }
     sqlite3_int64 Int(int column) const { return sqlite3_column_int64(stmt_, column); }
@@ -89,8 +90,12 @@ Problem FromSqlite(sqlite3* db, int result, std::string_view doing) {
     return {damaged ? Problem::Kind::Damaged : Problem::Kind::Unusable, std::move(reason)};
 }
 
-Problem Damaged(std::string reason) { return {Problem::Kind::Damaged, std::move(reason)}; }
-Problem Unusable(std::string reason) { return {Problem::Kind::Unusable, std::move(reason)}; }
+Problem Damaged(std::string reason) {
+    return {Problem::Kind::Damaged, std::move(reason)};
+}
+Problem Unusable(std::string reason) {
+    return {Problem::Kind::Unusable, std::move(reason)};
+}
 
 // The file's own bytes pass SQLite's structural checks and our CHECK constraints.
 Problem QuickCheck(sqlite3* db) {
@@ -159,7 +164,9 @@ Problem LoadRows(sqlite3* db, std::vector<StoredSettings::Entry>& loaded) {
     return result == SQLITE_DONE ? Problem{} : FromSqlite(db, result, "loading it");
 }
 
-bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+bool Exec(sqlite3* db, const char* sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
 
 // A new file's directory entry must be on disk too, or a power cut could lose the whole store.
 void SyncDirectory(const fs::path& dir) {
@@ -179,8 +186,8 @@ Problem MakeWritable(sqlite3* db, bool fresh, const fs::path& file) {
     // FULL syncs the log on every commit: a write that returned survives a crash of the machine.
     if (!Exec(db, "PRAGMA synchronous = FULL")) return FromSqlite(db, sqlite3_errcode(db), "setting sync");
     if (fresh) {
-        const std::string create = "BEGIN IMMEDIATE; " + std::string(kCreateTable) + "; PRAGMA user_version = " +
-                                   std::to_string(kSchemaVersion) + "; COMMIT;";
+        const std::string create = "BEGIN IMMEDIATE; " + std::string(kCreateTable) +
+                                   "; PRAGMA user_version = " + std::to_string(kSchemaVersion) + "; COMMIT;";
         if (!Exec(db, create.c_str())) {
             Problem problem = FromSqlite(db, sqlite3_errcode(db), "creating it");
             Exec(db, "ROLLBACK");
@@ -202,14 +209,16 @@ Problem OpenConnection(const fs::path& file, Connection& db, sqlite3_stmt*& upse
         const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) {
             const int err = errno;
-            if (err == EACCES || err == EPERM) return Damaged(std::string("unreadable: ") + std::strerror(err));
+            if (err == EACCES || err == EPERM)
+                return Damaged(std::string("unreadable: ") + std::strerror(err));
             return Unusable(std::strerror(err));
         }
         ::close(fd);
     }
 
     sqlite3* raw = nullptr;
-    const int opened = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int opened =
+        sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     db.reset(raw);
     if (opened != SQLITE_OK) return FromSqlite(db.get(), opened, "opening it");
     sqlite3_extended_result_codes(db.get(), 1);

@@ -37,34 +37,39 @@ StoredSettings::~StoredSettings() {
     if (unsaved_.empty()) return;
     Save({});  // one last try for writes that failed to save
     if (!unsaved_.empty())
-        Log("Stored settings: closing " + database_->File().string() + " with " + std::to_string(unsaved_.size()) +
-            " unsaved values; their latest changes are lost");
+        Log("Stored settings: closing " + database_->File().string() + " with " +
+            std::to_string(unsaved_.size()) + " unsaved values; their latest changes are lost");
 }
 
 int StoredSettings::GetInt(std::string_view key, int defaultValue) const {
     const auto found = values_.find(key);
     return found != values_.end() && found->second.kind == Entry::Kind::Int ? found->second.intValue
-                                                                             : defaultValue;
+                                                                            : defaultValue;
 }
 
-void StoredSettings::SetInt(std::string_view key, int value) { Store(key, Value{Entry::Kind::Int, value, {}}); }
+void StoredSettings::SetInt(std::string_view key, int value) {
+    Store(key, Value{Entry::Kind::Int, value, {}});
+}
 
 std::string StoredSettings::GetText(std::string_view key) const {
     const auto found = values_.find(key);
     return found != values_.end() && found->second.kind == Entry::Kind::Text ? found->second.textValue
-                                                                              : std::string();
+                                                                             : std::string();
 }
 
 void StoredSettings::SetText(std::string_view key, std::string_view value) {
     Store(key, Value{Entry::Kind::Text, 0, std::string(value)});
 }
 
-bool StoredSettings::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+bool StoredSettings::HasKey(std::string_view key) const {
+    return values_.find(key) != values_.end();
+}
 
 void StoredSettings::Store(std::string_view key, Value value) {
     auto found = values_.find(key);
     if (groupDepth_ > 0) {
-        undo_.push_back(Undo{std::string(key), found != values_.end() ? std::optional(found->second) : std::nullopt});
+        undo_.push_back(
+            Undo{std::string(key), found != values_.end() ? std::optional(found->second) : std::nullopt});
     }
     if (found != values_.end()) {
         found->second = std::move(value);
@@ -156,12 +161,15 @@ void StoredSettings::Open(const std::filesystem::path& dataDir) {
     store = std::make_unique<StoredSettings>(dataDir);
 }
 
-void StoredSettings::Close() { CurrentStore().reset(); }
+void StoredSettings::Close() {
+    CurrentStore().reset();
+}
 
 std::filesystem::path DefaultDataDir() {
     if (const std::string dir = Environment("KORA_DATA_DIR"); !dir.empty()) return dir;
     // Relative XDG paths are invalid and ignored, as the base directory convention asks.
-    if (const std::filesystem::path xdg = Environment("XDG_DATA_HOME"); xdg.is_absolute()) return xdg / "kora-rc";
+    if (const std::filesystem::path xdg = Environment("XDG_DATA_HOME"); xdg.is_absolute())
+        return xdg / "kora-rc";
     std::filesystem::path home = Environment("HOME");
     if (home.empty()) {
         if (const passwd* user = ::getpwuid(::getuid()); user && user->pw_dir) home = user->pw_dir;

@@ -77,8 +77,8 @@ private:
 
     std::unique_ptr<SettingsDatabase> database_;  // null when in memory only
     std::map<std::string, Value, std::less<>> values_;
-    int groupDepth_ = 0;       // nesting depth of Atomically
-    std::vector<Undo> undo_;   // writes of the open group, oldest first
+    int groupDepth_ = 0;                          // nesting depth of Atomically
+    std::vector<Undo> undo_;                      // writes of the open group, oldest first
     std::set<std::string, std::less<>> unsaved_;  // save failed; retried with every later save
 };
 

@@ -19,10 +19,11 @@ TEST(StoredSettingsDataDir, FollowsTheEnvironmentInOrder) {
     const DataDirCase cases[] = {
         {"/srv/kora", "/xdg", "/home/p", "/srv/kora"},
         {std::nullopt, "/xdg", "/home/p", "/xdg/kora-rc"},
-        {"", "/xdg", "/home/p", "/xdg/kora-rc"},                            // empty counts as unset
+        {"", "/xdg", "/home/p", "/xdg/kora-rc"},  // empty counts as unset
         {std::nullopt, std::nullopt, "/home/p", "/home/p/.local/share/kora-rc"},
         {std::nullopt, "", "/home/p", "/home/p/.local/share/kora-rc"},
-        {std::nullopt, "relative/xdg", "/home/p", "/home/p/.local/share/kora-rc"},  // XDG paths must be absolute
+        {std::nullopt, "relative/xdg", "/home/p",
+         "/home/p/.local/share/kora-rc"},  // XDG paths must be absolute
     };
     for (const DataDirCase& c : cases) {
         SCOPED_TRACE("expecting " + c.expected);

@@ -1,9 +1,8 @@
-#include "platform/storage/MoveAsideDamaged.h"
-
 #include <gtest/gtest.h>
 
 #include <ctime>
 
+#include "platform/storage/MoveAsideDamaged.h"
 #include "tests/platform/storage/TempDir.h"
 
 namespace kora {
@@ -27,7 +26,9 @@ std::chrono::system_clock::time_point FixedNow() {
     return std::chrono::system_clock::from_time_t(std::mktime(&local));
 }
 
-fs::path Named(const TempDir& dir, const std::string& name) { return dir.Path() / name; }
+fs::path Named(const TempDir& dir, const std::string& name) {
+    return dir.Path() / name;
+}
 
 TEST(StoredSettingsMoveAside, TakesTheFirstFreeCounterAndNeverOverwrites) {
     TempDir dir;

@@ -41,7 +41,8 @@ std::vector<fs::path> DamagedCopies(const TempDir& dir) {
     std::vector<fs::path> copies;
     for (const auto& item : fs::directory_iterator(dir.Path())) {
         const std::string name = item.path().filename().string();
-        if (name.starts_with("settings.db.damaged-") && !name.ends_with("-wal") && !name.ends_with("-journal"))
+        if (name.starts_with("settings.db.damaged-") && !name.ends_with("-wal") &&
+            !name.ends_with("-journal"))
             copies.push_back(item.path());
     }
     return copies;
@@ -57,7 +58,9 @@ struct DamageCase {
     const char* name;
     std::function<void(const TempDir&)> make;  // leaves a damaged dir.File()
 };
-void PrintTo(const DamageCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const DamageCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 const DamageCase kDamageCases[] = {
     {"GarbageBytes",
@@ -85,7 +88,8 @@ const DamageCase kDamageCases[] = {
      }},
     {"ForeignDatabase",
      [](const TempDir& dir) {
-         RunSql(dir.File(), "CREATE TABLE scores (name TEXT, points INTEGER); INSERT INTO scores VALUES ('a', 1);");
+         RunSql(dir.File(),
+                "CREATE TABLE scores (name TEXT, points INTEGER); INSERT INTO scores VALUES ('a', 1);");
      }},
     {"OtherSettingsLayout",
      [](const TempDir& dir) {
@@ -101,14 +105,16 @@ const DamageCase kDamageCases[] = {
     {"RowOfUnknownKind",
      [](const TempDir& dir) {
          MakeRealStore(dir);
-         RunSql(dir.File(),
-                "PRAGMA ignore_check_constraints = ON; INSERT INTO settings VALUES ('ghost', 7, NULL, NULL);");
+         RunSql(
+             dir.File(),
+             "PRAGMA ignore_check_constraints = ON; INSERT INTO settings VALUES ('ghost', 7, NULL, NULL);");
      }},
     {"IntBeyond32Bits",
      [](const TempDir& dir) {
          MakeRealStore(dir);
          RunSql(dir.File(),
-                "PRAGMA ignore_check_constraints = ON; INSERT INTO settings VALUES ('coins2', 0, 9999999999, NULL);");
+                "PRAGMA ignore_check_constraints = ON; INSERT INTO settings VALUES ('coins2', 0, 9999999999, "
+                "NULL);");
      }},
 };
 
@@ -132,14 +138,16 @@ TEST_P(StoredSettingsDamaged, IsMovedAsideIntactWithOneLogLineAndTheStoreStartsF
 
     const std::vector<fs::path> copies = DamagedCopies(dir);
     ASSERT_EQ(copies.size(), 1u);
-    EXPECT_TRUE(std::regex_match(copies[0].filename().string(), std::regex(R"(settings\.db\.damaged-\d{8}-\d{6})")))
+    EXPECT_TRUE(
+        std::regex_match(copies[0].filename().string(), std::regex(R"(settings\.db\.damaged-\d{8}-\d{6})")))
         << copies[0];
     EXPECT_EQ(ReadBytes(copies[0]), before);
 
     const std::vector<std::string> lines = LogRecord::Lines();
     ASSERT_EQ(lines.size(), 1u) << testing::PrintToString(lines);
     EXPECT_TRUE(LogRecord::Contains(copies[0].string()));
-    EXPECT_GE(Occurrences(lines[0], dir.File().string()), 2u) << "the original path must be named on its own too";
+    EXPECT_GE(Occurrences(lines[0], dir.File().string()), 2u)
+        << "the original path must be named on its own too";
 
     // The fresh store is sound: it reopens silently with what was written after the move.
     LogRecord::Clear();
@@ -213,7 +221,9 @@ public:
     ~Holder() { sqlite3_close(db_); }
     Holder(const Holder&) = delete;
     Holder& operator=(const Holder&) = delete;
-    void Run(const char* sql) { ASSERT_EQ(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql; }
+    void Run(const char* sql) {
+        ASSERT_EQ(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    }
 
 private:
     sqlite3* db_ = nullptr;

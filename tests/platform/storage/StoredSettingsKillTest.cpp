@@ -94,10 +94,16 @@ int32_t KillAfterAcks(Child& child, int count) {
     return last;
 }
 
-std::string KeyOf(int32_t i) { return "key-" + std::to_string(i); }
-int IntOf(int32_t i) { return static_cast<int>(static_cast<uint32_t>(i) * 2654435761u); }  // spreads sign and size
+std::string KeyOf(int32_t i) {
+    return "key-" + std::to_string(i);
+}
+int IntOf(int32_t i) {
+    return static_cast<int>(static_cast<uint32_t>(i) * 2654435761u);
+}  // spreads sign and size
 // Lengths up to ~6 kB so values spill over several pages.
-std::string TextOf(int32_t i) { return std::string(static_cast<size_t>(i) * 37 % 6000, 'a' + i % 26) + "#" + std::to_string(i); }
+std::string TextOf(int32_t i) {
+    return std::string(static_cast<size_t>(i) * 37 % 6000, 'a' + i % 26) + "#" + std::to_string(i);
+}
 
 TEST(StoredSettingsKill, EveryWriteThatReturnedSurvivesSigkill) {
     for (int killAfter : {1, 30, 300}) {

@@ -1,11 +1,10 @@
-#include "platform/storage/StoredSettings.h"
-
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <map>
 #include <variant>
 
+#include "platform/storage/StoredSettings.h"
 #include "tests/platform/storage/ScopedEnv.h"
 #include "tests/platform/storage/TempDir.h"
 
@@ -87,7 +86,8 @@ TEST(StoredSettings, ValuesSurviveCloseAndReopenExactly) {
         {"empty", std::string()},
         {"nul", std::string("a\0b", 3)},
         {std::string("k\0ey", 4), std::string("embedded zero in the key")},
-        {"utf8", std::string("Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x9A\x97")},
+        {"utf8", std::string("Gr\xC3\xBC\xC3\x9F"
+                             "e \xF0\x9F\x9A\x97")},
         {"long", std::string(200000, 'x')},  // spans many database pages
     };
     {
