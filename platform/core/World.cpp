@@ -12,6 +12,7 @@ namespace kora {
 
 namespace {
 World* gCurrent = nullptr;
+std::vector<World*> gLiveWorlds;  // newest last
 }
 
 namespace detail {
@@ -52,7 +53,7 @@ struct World::Invocation {
 World::World(ProjectSettings s, std::string contentDir) : settings(std::move(s)), contentDir_(std::move(contentDir)) {
     time.fixedDeltaTime = settings.fixedStepSeconds;
     time.maxStepsPerFrame = settings.maxStepsPerFrame;
-    previousCurrent_ = gCurrent;
+    gLiveWorlds.push_back(this);
     gCurrent = this;
 }
 
@@ -71,7 +72,8 @@ World::~World() {
             for (auto& c : o.components_) c->OnDestroyed();
         });
     }
-    if (gCurrent == this) gCurrent = previousCurrent_;
+    std::erase(gLiveWorlds, this);
+    if (gCurrent == this) gCurrent = gLiveWorlds.empty() ? nullptr : gLiveWorlds.back();
 }
 
 World& World::Current() {

@@ -171,7 +171,6 @@ private:
     std::shared_ptr<AsyncSceneLoad> asyncLoad_;
     double physicsAccumulator_ = 0;
     long long fixedSteps_ = 0;
-    World* previousCurrent_ = nullptr;
 };
 
 template <class T>
