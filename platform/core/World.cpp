@@ -725,9 +725,15 @@ void World::ChangeScene() {
 }
 
 void World::AdoptScene(std::vector<std::unique_ptr<SceneObject>> roots, const std::string& name) {
-    // Leave the old scene: everything that does not survive is disabled, then destroyed.
+    // Leave the old scene: everything that does not survive is disabled (all of it first, so an
+    // OnDisabled still finds its neighbours), then destroyed.
     for (auto& r : roots_)
-        if (!r->surviveSceneLoads_) Destroy(r.get());
+        if (!r->surviveSceneLoads_) {
+            r->ForEachInTree([](SceneObject& x) { x.destroyPending_ = true; });
+            if (r->ActiveInHierarchy()) Deactivate(*r);
+        }
+    for (auto& r : roots_)
+        if (!r->surviveSceneLoads_) destroyObjects_.emplace_back(r.get());
     DestroyPending();
     physicsAccumulator_ = 0;
     activeScene_ = name;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/ComponentRegistry.h"
 #include "platform/core/PrefabLibrary.h"
 #include "platform/core/World.h"
 
