@@ -1,0 +1,125 @@
+#include "apps/kora/CommandLine.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace kora::app {
+
+const char* Usage() {
+    return "usage:\n"
+           "  kora [--scene NAME] [--data-dir DIR] [--quality 0|1|2] [--size WxH] [--autopilot]\n"
+           "       [--screenshot FILE --at SECONDS] [--script FILE]      open the game window\n"
+           "  kora --headless [--scene NAME] [--seconds S] [--dt D] [--seed N] [--data-dir DIR]\n"
+           "       [--autopilot] [--no-drain] [--traffic N] [--script FILE]\n"
+           "                                    run without window or sound; prints one JSON line\n"
+           "  kora --check-content              load every scene, prefab and asset; exit 0, or 2\n"
+           "  kora prefs list | get KEY | set KEY VALUE | set-text KEY VALUE [--data-dir DIR]\n";
+}
+
+namespace {
+bool ParseDouble(const char* s, double& out) {
+    char* end = nullptr;
+    out = std::strtod(s, &end);
+    return end && *end == '\0' && end != s;
+}
+bool ParseInt(const char* s, long long& out) {
+    char* end = nullptr;
+    out = std::strtoll(s, &end, 10);
+    return end && *end == '\0' && end != s;
+}
+}  // namespace
+
+std::optional<Options> ParseCommandLine(int argc, char** argv, std::string& error) {
+    Options o;
+    int i = 1;
+    if (argc > 1 && std::strcmp(argv[1], "prefs") == 0) {
+        o.mode = Options::Mode::Prefs;
+        for (i = 2; i < argc; ++i) {
+            if (std::strcmp(argv[i], "--data-dir") == 0) {
+                if (++i >= argc) return error = "--data-dir needs a directory", std::nullopt;
+                o.dataDir = argv[i];
+            } else {
+                o.prefsArgs.emplace_back(argv[i]);
+            }
+        }
+        const auto& a = o.prefsArgs;
+        bool ok = (a.size() == 1 && a[0] == "list") || (a.size() == 2 && a[0] == "get") ||
+                  (a.size() == 3 && (a[0] == "set" || a[0] == "set-text"));
+        if (!ok) return error = "prefs takes: list | get KEY | set KEY VALUE | set-text KEY VALUE", std::nullopt;
+        return o;
+    }
+    for (; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto value = [&](const char* what) -> const char* {
+            if (i + 1 >= argc) {
+                error = arg + " needs " + what;
+                return nullptr;
+            }
+            return argv[++i];
+        };
+        double d;
+        long long n;
+        if (arg == "--headless") {
+            o.mode = Options::Mode::Headless;
+        } else if (arg == "--check-content") {
+            o.mode = Options::Mode::CheckContent;
+        } else if (arg == "--scene") {
+            const char* v = value("a scene name");
+            if (!v) return std::nullopt;
+            o.scene = v;
+        } else if (arg == "--seconds" || arg == "--dt" || arg == "--at") {
+            const char* v = value("a number of seconds");
+            if (!v) return std::nullopt;
+            if (!ParseDouble(v, d) || d < 0 || (arg == "--dt" && (d <= 0 || d > 1)))
+                return error = arg + ": bad value \"" + v + "\"", std::nullopt;
+            (arg == "--seconds" ? o.seconds : arg == "--dt" ? o.dt : o.screenshotAt) = d;
+        } else if (arg == "--seed") {
+            const char* v = value("a number");
+            if (!v) return std::nullopt;
+            if (!ParseInt(v, n) || n < 0) return error = "--seed: bad value \"" + std::string(v) + "\"", std::nullopt;
+            o.seed = static_cast<unsigned long long>(n);
+        } else if (arg == "--data-dir") {
+            const char* v = value("a directory");
+            if (!v) return std::nullopt;
+            o.dataDir = v;
+        } else if (arg == "--autopilot") {
+            o.autopilot = true;
+        } else if (arg == "--no-drain") {
+            o.noDrain = true;
+        } else if (arg == "--quiet") {
+            o.quiet = true;
+        } else if (arg == "--traffic") {
+            const char* v = value("a number of cars");
+            if (!v) return std::nullopt;
+            if (!ParseInt(v, n) || n < 0 || n > 1000)
+                return error = "--traffic: bad value \"" + std::string(v) + "\"", std::nullopt;
+            o.traffic = static_cast<int>(n);
+        } else if (arg == "--quality") {
+            const char* v = value("0, 1 or 2");
+            if (!v) return std::nullopt;
+            if (!ParseInt(v, n) || n < 0 || n > 2)
+                return error = "--quality: bad value \"" + std::string(v) + "\"", std::nullopt;
+            o.quality = static_cast<int>(n);
+        } else if (arg == "--size") {
+            const char* v = value("WIDTHxHEIGHT");
+            if (!v) return std::nullopt;
+            int w = 0, h = 0;
+            if (std::sscanf(v, "%dx%d", &w, &h) != 2 || w < 64 || h < 64 || w > 8192 || h > 8192)
+                return error = "--size: bad value \"" + std::string(v) + "\" (e.g. 1280x720)", std::nullopt;
+            o.width = w, o.height = h;
+        } else if (arg == "--screenshot") {
+            const char* v = value("a file name");
+            if (!v) return std::nullopt;
+            o.screenshot = v;
+        } else if (arg == "--script") {
+            const char* v = value("a script file");
+            if (!v) return std::nullopt;
+            o.script = v;
+        } else {
+            return error = "unknown option \"" + arg + "\"", std::nullopt;
+        }
+    }
+    return o;
+}
+
+}  // namespace kora::app

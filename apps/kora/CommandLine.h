@@ -1,0 +1,33 @@
+#pragma once
+// The options of the one program, `kora`.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kora::app {
+
+struct Options {
+    enum class Mode { Window, Headless, CheckContent, Prefs } mode = Mode::Window;
+    std::string scene;           // --scene NAME: start there instead of the build list's first
+    double seconds = 10;         // --seconds S (headless; the window runs until closed)
+    double dt = 1.0 / 60;        // --dt D: fixed frame time of the headless runner
+    unsigned long long seed = 1; // --seed N
+    std::string dataDir;         // --data-dir DIR (else KORA_DATA_DIR or the XDG data directory)
+    bool autopilot = false;      // --autopilot: a bot drives the player's car
+    bool noDrain = false;        // --no-drain: the battery never empties (benchmarks only)
+    int traffic = -1;            // --traffic N: traffic pool size override
+    std::string screenshot;      // --screenshot FILE
+    double screenshotAt = 2;     // --at SECONDS (game time)
+    std::string script;          // --script FILE
+    int quality = -1;            // --quality 0|1|2
+    int width = 1280, height = 720;  // --size WxH
+    bool quiet = false;          // --quiet: no log echo on stderr
+    std::vector<std::string> prefsArgs;  // prefs list | get KEY | set KEY VALUE | set-text KEY VALUE
+};
+
+// Parses argv; on a bad command line returns nothing and fills `error` (the caller prints usage, exit 2).
+std::optional<Options> ParseCommandLine(int argc, char** argv, std::string& error);
+const char* Usage();
+
+}  // namespace kora::app
