@@ -60,7 +60,7 @@ std::optional<ProjectSettings> ProjectSettings::Load(const std::string& path, st
     json doc;
     try {
         doc = json::parse(text.str());
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
         error = path + ": malformed JSON: " + e.what();
         return std::nullopt;
     }
@@ -71,9 +71,13 @@ std::optional<ProjectSettings> ProjectSettings::Load(const std::string& path, st
     if (!doc.is_object()) return fail("/", "expected one JSON object");
 
     ProjectSettings s;
-    for (auto it = doc.begin(); it != doc.end(); ++it) {
-        const std::string& key = it.key();
-        const json& v = it.value();
+    // Layers first: the collision pairs name them, and keys come back sorted, not in file order.
+    std::vector<std::pair<std::string, const json*>> keys;
+    if (doc.contains("layers")) keys.emplace_back("layers", &doc["layers"]);
+    for (auto it = doc.begin(); it != doc.end(); ++it)
+        if (it.key() != "layers") keys.emplace_back(it.key(), &it.value());
+    for (const auto& [key, value] : keys) {
+        const json& v = *value;
         if (key == "buildList") {
             if (!v.is_array()) return fail("/buildList", "expected a list of scene names");
             s.buildList.clear();

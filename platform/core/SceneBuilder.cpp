@@ -352,6 +352,12 @@ bool SceneBuilder::ParseText(const std::string& text) {
         if (size_t p = what.find("syntax error"); p != std::string::npos) what = what.substr(p);
         error_ = file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": malformed JSON: " + what;
         return false;
+    } catch (const json::exception& e) {
+        // A number too large for any type, for one: the parser stops with another kind of error.
+        std::string what = e.what();
+        if (size_t p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);
+        error_ = file + ": malformed JSON: " + what;
+        return false;
     }
     const json& doc = s_->doc;
     if (!doc.is_object()) {

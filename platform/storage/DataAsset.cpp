@@ -26,7 +26,7 @@ bool Load(std::string_view name, std::string_view typeName, const std::function<
     nlohmann::json doc;
     try {
         doc = nlohmann::json::parse(text.str());
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {
         return fail(std::string("malformed JSON: ") + e.what());
     }
     if (!doc.is_object()) return fail("expected one JSON object");

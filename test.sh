@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: the unit, scene and end-to-end tests, the
+# same tests under AddressSanitizer and UndefinedBehaviorSanitizer, a bounded fuzzing run of the scene
+# loader and the window smoke test under Xvfb. `./test.sh quick` runs only the first of these.
+set -euo pipefail
+cd "$(dirname "$0")"
+tools/install-deps.sh
+jobs=$(nproc)
+
+echo "== build and test (dev)"
+cmake --preset dev >/dev/null
+cmake --build --preset dev -j "$jobs"
+ctest --preset dev -j "$jobs"
+[ "${1:-}" = quick ] && exit 0
+
+echo "== sanitizers (asan)"
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j "$jobs"
+ctest --preset asan -j "$jobs" -LE slow
+
+echo "== fuzzing the scene loader"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$jobs" --target scene_fuzzer
+tests/fuzz/run.sh build/fuzz/tests/fuzz/scene_fuzzer "${KORA_FUZZ_SECONDS:-60}"
+
+if [ -x tests/smoke/window_smoke.sh ]; then
+  echo "== window smoke test (Xvfb)"
+  tests/smoke/window_smoke.sh build/dev/kora
+fi
+echo "== all tests passed"
