@@ -13,10 +13,10 @@ std::string& Override() {
 
 const std::string& Dir() {
     static std::string resolved;
-    if (const char* env = std::getenv("KORA_CONTENT_DIR"); env && *env) {
-        resolved = env;
-    } else if (!Override().empty()) {
+    if (!Override().empty()) {
         resolved = Override();
+    } else if (const char* env = std::getenv("KORA_CONTENT_DIR"); env && *env) {
+        resolved = env;
     } else {
 #ifdef KORA_DEFAULT_CONTENT_DIR
         resolved = std::filesystem::exists(KORA_DEFAULT_CONTENT_DIR) ? KORA_DEFAULT_CONTENT_DIR : "content";

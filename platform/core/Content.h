@@ -1,6 +1,6 @@
 #pragma once
 // Where the game's read-only content lives: scenes, prefabs, data assets, project settings.
-// KORA_CONTENT_DIR wins, then what the program set, then the source tree's content folder.
+// What the program (or a test) set wins, then KORA_CONTENT_DIR, then the source tree's content folder.
 
 #include <optional>
 #include <string>

@@ -72,6 +72,8 @@ World::~World() {
             for (auto& c : o.components_) c->OnDestroyed();
         });
     }
+    auto systems = systems_;  // a system may remove itself
+    for (auto* s : systems) s->OnWorldDestroyed(*this);
     std::erase(gLiveWorlds, this);
     if (gCurrent == this) gCurrent = gLiveWorlds.empty() ? nullptr : gLiveWorlds.back();
 }

@@ -35,6 +35,9 @@ public:
     virtual void OnGuiBegin(World&) {}                    // phase 6, around the components' OnGui
     virtual void OnGuiEnd(World&) {}
     virtual void OnSceneLoaded(World&) {}                 // after a scene change
+    // Last call, from ~World after every component is destroyed; a system owned elsewhere on the
+    // world's behalf (physics) may delete itself here.
+    virtual void OnWorldDestroyed(World&) {}
 };
 
 // Progress of an asynchronous scene load. progress moves while objects are built and stays below 1
