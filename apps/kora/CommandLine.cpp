@@ -59,7 +59,10 @@ std::optional<Options> ParseCommandLine(int argc, char** argv, std::string& erro
         };
         double d;
         long long n;
-        if (arg == "--headless") {
+        if (arg == "--help" || arg == "-h") {
+            o.mode = Options::Mode::Help;
+            return o;
+        } else if (arg == "--headless") {
             o.mode = Options::Mode::Headless;
         } else if (arg == "--check-content") {
             o.mode = Options::Mode::CheckContent;

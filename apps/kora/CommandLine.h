@@ -8,7 +8,7 @@
 namespace kora::app {
 
 struct Options {
-    enum class Mode { Window, Headless, CheckContent, Prefs } mode = Mode::Window;
+    enum class Mode { Window, Headless, CheckContent, Prefs, Help } mode = Mode::Window;
     std::string scene;           // --scene NAME: start there instead of the build list's first
     double seconds = 10;         // --seconds S (headless; the window runs until closed)
     double dt = 1.0 / 60;        // --dt D: fixed frame time of the headless runner

@@ -13,6 +13,7 @@ int main(int argc, char** argv) {
     if (options->quiet) kora::LogRecord::SetEcho(false);
     using Mode = kora::app::Options::Mode;
     switch (options->mode) {
+        case Mode::Help: std::printf("%s", kora::app::Usage()); return 0;
         case Mode::Prefs: return kora::app::RunPrefs(*options);
         case Mode::CheckContent: return kora::app::RunContentCheck(*options);
         case Mode::Headless: return kora::app::RunHeadless(*options);

@@ -1,0 +1,94 @@
+// The `kora` program end to end: its modes, exit codes and the JSON line of a headless run.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+struct Result {
+    int code;
+    std::string out;
+};
+
+// Runs the program with `args` (stderr folded into the output), in `env` assignments.
+Result Run(const std::string& args, const std::string& env = "") {
+    std::string cmd = env + " " + KORA_EXE + " " + args + " 2>&1";
+    Result r{0, ""};
+    FILE* p = popen(cmd.c_str(), "r");
+    char buf[4096];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
+    int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+class KoraProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() / ("kora-app-" + std::to_string(::getpid()) + "-" +
+                                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        dataEnv = "KORA_DATA_DIR=" + (dir / "data").string();
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::filesystem::path dir;
+    std::string dataEnv;
+};
+}  // namespace
+
+TEST_F(KoraProgram, HeadlessRunPrintsItsFigures) {
+    Result r = Run("--headless --scene Sandbox --seconds 10 --quiet", dataEnv);
+    ASSERT_EQ(r.code, 0) << r.out;
+    auto line = nlohmann::json::parse(r.out.substr(r.out.rfind('{')));
+    EXPECT_EQ(line["frames"], 600);
+    EXPECT_EQ(line["fixedSteps"].get<int>() > 0, true);
+    EXPECT_NEAR(line["gameSeconds"].get<double>(), 10, 0.01);
+    EXPECT_TRUE(line.contains("wallSeconds"));
+    EXPECT_EQ(line["scene"], "Sandbox");
+}
+
+TEST_F(KoraProgram, BadCommandLinesGetUsageAndExitTwo) {
+    for (const char* args : {"--bogus", "--seconds", "--dt 0", "--quality 5", "prefs", "prefs get", "--seed -1"}) {
+        Result r = Run(args, dataEnv);
+        EXPECT_EQ(r.code, 2) << args << "\n" << r.out;
+        EXPECT_NE(r.out.find("usage:"), std::string::npos) << args;
+    }
+    EXPECT_EQ(Run("--help").code, 0);
+}
+
+TEST_F(KoraProgram, PrefsReadAndWriteTheStoreOfADataDir) {
+    std::string dd = "--data-dir " + (dir / "d").string();
+    EXPECT_EQ(Run("prefs set SelectedVehicleIndex 2 " + dd).code, 0);
+    EXPECT_EQ(Run("prefs set-text SceneIndex HighwayNight " + dd).code, 0);
+    EXPECT_EQ(Run("prefs set Level notanumber " + dd).code, 2);
+    Result get = Run("prefs get SelectedVehicleIndex " + dd);
+    EXPECT_EQ(get.code, 0);
+    EXPECT_EQ(get.out, "2\n");
+    Result list = Run("prefs list " + dd);
+    EXPECT_NE(list.out.find("SceneIndex\ttext\tHighwayNight"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("SelectedVehicleIndex\tint\t2"), std::string::npos) << list.out;
+    EXPECT_EQ(Run("prefs get Missing " + dd).code, 1);
+}
+
+TEST_F(KoraProgram, ShippedContentPassesTheContentCheck) {
+    Result r = Run("--check-content");
+    EXPECT_EQ(r.code, 0) << r.out;
+}
+
+TEST_F(KoraProgram, MalformedSceneIsRefusedWithItsFileAndLine) {
+    std::filesystem::path content = dir / "content";
+    std::filesystem::create_directories(content / "scenes");
+    std::ofstream(content / "project.json") << R"({"buildList": ["Broken"]})";
+    std::ofstream(content / "scenes/Broken.json") << "{\"objects\": [\n  {\"name\": \"A\" \"tag\": 1}\n]}";
+    std::string env = dataEnv + " KORA_CONTENT_DIR=" + content.string();
+    Result run = Run("--headless --seconds 1", env);
+    EXPECT_EQ(run.code, 2);
+    EXPECT_NE(run.out.find("Broken.json:2:"), std::string::npos) << run.out;
+    Result check = Run("--check-content", env);
+    EXPECT_EQ(check.code, 2);
+    EXPECT_NE(check.out.find("Broken.json:2:"), std::string::npos) << check.out;
+}
