@@ -48,17 +48,27 @@ public:
         auto asset = std::make_unique<T>();
         if (!DataAssets::Load(T::kAssetName, T::kAssetName, [&](FieldVisitor& v) { T::Fields(v, *asset); }))
             return nullptr;
-        instance = asset.release();  // kept for the life of the process
+        owned_ = std::move(asset);  // kept for the life of the process
+        instance = owned_.get();
         ++loads;
         return instance;
     }
     static inline int loads = 0;  // how many times the file was read (tests)
+    // Forgets the cached asset, so the next Instance() reads the file again (tests only).
+    static void ForgetForTests() {
+        owned_.reset();
+        instance = nullptr;
+        loads = 0;
+    }
 
     // Loads a fresh copy without caching it: the content check.
     static bool CheckFile() {
         T fresh;
         return DataAssets::Load(T::kAssetName, T::kAssetName, [&](FieldVisitor& v) { T::Fields(v, fresh); });
     }
+
+private:
+    static inline std::unique_ptr<T> owned_;
 };
 
 }  // namespace kora

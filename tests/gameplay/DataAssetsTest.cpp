@@ -21,13 +21,14 @@ protected:
         std::filesystem::create_directories(dir / "assets");
         std::filesystem::create_directories(dir / "prefabs");
         Content::SetDir(dir.string());
-        Kora_Properties::instance = nullptr;
-        Kora_PlayerVehicles::instance = nullptr;
-        Kora_Properties::loads = 0;
+        Kora_Properties::ForgetForTests();
+        Kora_PlayerVehicles::ForgetForTests();
         PrefabLibrary::Clear();
         LogRecord::Clear();
     }
     void TearDown() override {
+        Kora_Properties::ForgetForTests();
+        Kora_PlayerVehicles::ForgetForTests();
         Content::SetDir("");
         std::filesystem::remove_all(dir);
     }
