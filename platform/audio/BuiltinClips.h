@@ -1,0 +1,49 @@
+#pragma once
+// The game's built-in sounds, synthesised from code at first use. Each recipe is deterministic and
+// returns samples in -1..1. Vehicle loops are exactly periodic so they loop without a click; music
+// loops fold their reverb tails onto their start for the same reason.
+
+#include <vector>
+
+#include "platform/audio/synth/SampleBuffer.h"
+
+namespace kora {
+
+struct BuiltinClip {
+    const char* name;
+    synth::SampleBuffer (*recipe)();
+    bool loops;  // meant to be played with loop on
+};
+
+const std::vector<BuiltinClip>& BuiltinClipList();
+
+namespace builtin {
+constexpr int kEffectRate = 22050;  // Hz; toy-car sounds have little above 10 kHz
+constexpr int kMusicRate = 32000;   // Hz; enough for cymbals
+
+// VehicleSounds.cpp
+synth::SampleBuffer EngineHum();
+synth::SampleBuffer TrafficEngine();
+synth::SampleBuffer EngineStart();
+synth::SampleBuffer Horn();
+synth::SampleBuffer Siren();
+// PickupSounds.cpp
+synth::SampleBuffer Coin();
+synth::SampleBuffer BatteryBuzz();
+synth::SampleBuffer LowBattery();
+synth::SampleBuffer NearMiss();
+// InterfaceSounds.cpp
+synth::SampleBuffer Click();
+synth::SampleBuffer Slide();
+synth::SampleBuffer LevelComplete();
+synth::SampleBuffer LevelFailed();
+// AnimalSounds.cpp
+synth::SampleBuffer Wolf();
+synth::SampleBuffer Owl();
+// MusicTracks.cpp
+synth::SampleBuffer MusicMenu();
+synth::SampleBuffer MusicFreeRoam();
+synth::SampleBuffer MusicHighway();
+}  // namespace builtin
+
+}  // namespace kora
