@@ -91,7 +91,8 @@ bool OpponentDriver::GroundAt(Vector3 point) const {
 float OpponentDriver::EdgeSteer(Vector3 forward) const {
     VehicleController* car = Vehicle();
     float speedMs = car ? std::fabs(car->ForwardSpeedKmh()) / 3.6f : 0;
-    float ahead = std::max(edgeLookAheadM, 0.5f) + speedMs * 0.4f;
+    // Far enough to stop before the edge at a firm 7 m/s².
+    float ahead = std::max(edgeLookAheadM, 0.5f) + speedMs * speedMs / (2 * 7.0f);
     Vector3 pos = GetTransform().Position();
     auto probe = [&](float yaw) { return GroundAt(pos + Quaternion::AngleAxis(yaw, Vector3::Up()) * forward * ahead); };
     if (probe(0)) return 0;

@@ -37,7 +37,7 @@ public:
     float stuckSeconds = 1;                 // stuck this long: back out
     float reverseSeconds = 1.5f;            // length of a back-out
     bool avoidEdges = true;
-    float edgeLookAheadM = 4;               // m ahead of the car (plus 0.4 s of travel) to probe for ground
+    float edgeLookAheadM = 4;               // m ahead of the car (plus its stopping distance) to probe for ground
     float edgeProbeDepthM = 4;              // m below the car's height a probe still finds ground
 
     // Raised when the car enters a trigger volume: this instance's listeners, then everyone's.

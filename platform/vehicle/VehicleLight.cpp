@@ -10,7 +10,7 @@ namespace kora {
 KORA_REGISTER_COMPONENT_ORDER(VehicleLight, 50);
 
 void VehicleLight::Fields(FieldVisitor& f, VehicleLight& c) {
-    f("type", c.type);
+    f("lightType", c.lightType);
     f("color", c.color);
     f("intensity", c.intensity);
     f("range", c.range);
@@ -27,7 +27,7 @@ Color VehicleLight::EmissiveColor() const {
 
 bool VehicleLight::WantedState(const VehicleController& car) const {
     using Mode = VehicleController::IndicatorMode;
-    switch (type) {
+    switch (lightType) {
         case LightType::Headlight:
             return car.lowBeamHeadlightsOn;
         case LightType::BrakeLight:

@@ -18,7 +18,7 @@ class VehicleLight final : public Component {
 public:
     enum class LightType { Headlight, BrakeLight, ReverseLight, IndicatorLeft, IndicatorRight };
 
-    LightType type = LightType::Headlight;
+    LightType lightType = LightType::Headlight;  // ("type" names the component in scene files)
     Color color = Color::White();  // lit colour; brake lights red, indicators amber in the prefabs
     float intensity = 1;           // multiplier on the lit colour (and the renderer's light strength)
     float range = 12;              // metres the light reaches, for the renderer
