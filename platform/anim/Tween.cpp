@@ -76,7 +76,8 @@ Tween Start(World* world, std::shared_ptr<TweenState> state) {
     if (!runner) {
         static std::set<const World*> warned;
         if (warned.insert(world).second)
-            Log("Tweens: no tween runner in this world (Tweens::Install was not called); tweens jump to their end");
+            Log("Tweens: no tween runner for this world (Tweens::Install was not called, or the target is a "
+                "template); tweens jump to their end");
         state->Finish(true);
         return Tween(std::move(state));  // completed: an OnComplete set now runs at once
     }

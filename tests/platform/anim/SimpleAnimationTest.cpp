@@ -115,7 +115,9 @@ TEST_F(SimpleAnimationTest, SceneClipDrivesChildFieldsByName) {
     EXPECT_EQ(anim->CurrentClipName(), "Show") << "plays automatically";
     EXPECT_FLOAT_EQ(anim->ClipLength("Show"), 1);
     EXPECT_FLOAT_EQ(anim->ClipLength("Idle"), 0);
+    LogRecord::SetEcho(false);
     EXPECT_FLOAT_EQ(anim->ClipLength("Nope"), 0);
+    LogRecord::SetEcho(true);
 
     Frames(1, 0.125);  // the first frame holds time 0
     EXPECT_EQ(bar->color, Color(1, 0, 0, 0)) << "only alpha is keyed";
@@ -201,4 +203,16 @@ TEST_F(SimpleAnimationTest, CurvesThatCannotBindAreReportedAndSkipped) {
     EXPECT_TRUE(LogRecord::Contains("\"text\" is not a number"));
     Frames(31);
     EXPECT_NEAR(X(anim), 10, 0.01) << "the good curve still plays";
+}
+
+// Every clip shipped in the game's content folder reads cleanly.
+TEST(ShippedAnimations, EveryClipFileLoads) {
+    const std::string content = KORA_SOURCE_DIR "/content";
+    for (const std::string& name : AnimationLibrary::List(content)) {
+        std::string error;
+        auto clip = AnimationLibrary::Load(content + "/animations/" + name + ".json", &error);
+        ASSERT_NE(clip, nullptr) << error;
+        EXPECT_EQ(clip->name, name);
+        EXPECT_GT(clip->Length(), 0) << name;
+    }
 }
