@@ -46,6 +46,9 @@ public:
 
     void OnCreated() override;
     void OnFrame() override;
+
+private:
+    std::vector<int> segmentTypes_;  // road type of each entry of `roads` (i mod N when all templates are set)
 };
 
 }  // namespace kora

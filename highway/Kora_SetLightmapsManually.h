@@ -25,10 +25,9 @@ public:
 
     // Target renderer i takes the lightmap settings of reference renderer i. A target with more
     // renderers than the reference gets no settings for the extra ones.
-    void AlignLightmaps(SceneObject& reference, SceneObject& target);
+    void AlignLightmaps(const SceneObject& reference, SceneObject& target);
 
     void OnCreated() override;
-    void OnDestroyed() override;
 
 private:
     static inline Handle<Kora_SetLightmapsManually> registered_;

@@ -1,0 +1,136 @@
+#include "highway/Kora_RoadPooling.h"
+
+#include <algorithm>
+
+#include "highway/Kora_SetLightmapsManually.h"
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/Log.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/World.h"
+#include "platform/render/Camera.h"
+#include "platform/render/MeshRenderer.h"
+
+namespace kora {
+
+KORA_REGISTER_COMPONENT(Kora_RoadPooling);
+
+void Kora_RoadPooling::RoadObjects::Fields(FieldVisitor& f, RoadObjects& r) { f("roadObject", r.roadObject); }
+
+void Kora_RoadPooling::Fields(FieldVisitor& f, Kora_RoadPooling& c) {
+    f("reference", c.reference);
+    f("animateNow", c.animateNow);
+    f("roadAmountInPool", c.roadAmountInPool);
+    f("roadLength", c.roadLength);
+    f("asphaltLayer", c.asphaltLayer);
+    f("roadObjects", c.roadObjects);
+    f("roads", c.roads);
+    f("roadWidth", c.roadWidth);
+    f("index", c.index);
+}
+
+Kora_RoadPooling* Kora_RoadPooling::Instance() {
+    if (!_Instance)
+        if (World* world = World::CurrentOrNull()) _Instance = world->FindComponent<Kora_RoadPooling>();
+    return _Instance.Get();
+}
+
+void Kora_RoadPooling::OnCreated() {
+    if (Camera* main = Camera::MainOf(GetWorld())) reference = &main->GetTransform();
+    roadLength.assign(roadObjects.size(), 0.0f);
+    for (size_t i = 0; i < roadObjects.size(); ++i) roadLength[i] = GetRoadLength(static_cast<int>(i));
+    CreateRoads();
+}
+
+float Kora_RoadPooling::GetRoadLength(int roadIndex) {
+    if (roadIndex < 0 || static_cast<size_t>(roadIndex) >= roadObjects.size()) return 0;
+    const SceneObject* original = roadObjects[static_cast<size_t>(roadIndex)].roadObject.Get();
+    if (!original) return 0;
+    World& world = GetWorld();
+    SceneObject* probe = world.Instantiate(*original, Vector3::Zero(), Quaternion::Identity());
+    probe->SetActive(false);  // a measuring copy: never drawn, gone at the end of the frame
+
+    float length = 0;
+    if (MeshRenderer* first = probe->GetComponentInChildren<MeshRenderer>(true)) {
+        // Only the Z span matters. Worked out from the boxes' fields: the renderer's and the
+        // collider's box types share a name, so their member functions are not relied on here.
+        const Bounds start = first->WorldBounds();
+        float minZ = start.min.z, maxZ = start.max.z;
+        for (MeshRenderer* r : probe->GetComponentsInChildren<MeshRenderer>(true)) {
+            SceneObject& o = r->Owner();
+            if (&o == probe) continue;  // the root's own renderer never counts
+            if (static_cast<unsigned>(asphaltLayer) != (1u << (o.layer & 31))) continue;
+            const Bounds b = r->WorldBounds();
+            if (b.min.z > b.max.z) continue;  // no mesh
+            minZ = std::min(minZ, b.min.z);
+            maxZ = std::max(maxZ, b.max.z);
+        }
+        length = maxZ > minZ ? maxZ - minZ : 0.0f;
+    } else {
+        Logf("Kora_RoadPooling: road type %d (\"%s\") has no renderer to measure; its length counts as 0",
+             roadIndex, original->name.c_str());
+    }
+    world.Destroy(probe);
+    return length;
+}
+
+void Kora_RoadPooling::CreateRoads() {
+    World& world = GetWorld();
+    SceneObject* allRoads = world.CreateObject(kRootName);
+    allRoads->GetTransform().SetPositionAndRotation(Vector3::Zero(), Quaternion::Identity());
+    Kora_SetLightmapsManually* lightmaps = Kora_SetLightmapsManually::Instance();
+
+    const size_t types = roadObjects.size();
+    for (int n = 0; n < roadAmountInPool; ++n)
+        for (size_t type = 0; type < types; ++type) {
+            const SceneObject* original = roadObjects[type].roadObject.Get();
+            if (!original) continue;
+            SceneObject* copy = world.Instantiate(*original, original->GetTransform().Position(),
+                                                  original->GetTransform().Rotation());
+            // Segments move: none of their renderers may join a static batch.
+            for (MeshRenderer* r : copy->GetComponentsInChildren<MeshRenderer>(true)) r->isStatic = false;
+            roads.emplace_back(copy);
+            segmentTypes_.push_back(static_cast<int>(type));
+            if (lightmaps) lightmaps->AlignLightmaps(*original, *copy);
+            copy->SetParent(allRoads, true);
+        }
+
+    // End to end along +Z from the first segment, which stays where it was made.
+    index = 0;
+    for (size_t i = 1; i < roads.size(); ++i) {
+        Transform& previous = roads[i - 1]->GetTransform();
+        Transform& t = roads[i]->GetTransform();
+        float step = roadLength[static_cast<size_t>(segmentTypes_[i - 1])];
+        t.SetPosition({0, t.Position().y, previous.Position().z + step});
+        index = types ? (index + 1) % static_cast<int>(types) : 0;
+    }
+
+    // Scene templates are hidden; shared prefab templates are left alone (other scenes copy them).
+    for (const RoadObjects& entry : roadObjects)
+        if (SceneObject* original = entry.roadObject.Get())
+            if (!original->IsTemplate() && original->ActiveSelf()) original->SetActive(false);
+    index = 0;
+}
+
+void Kora_RoadPooling::OnFrame() {
+    if (animateNow) AnimateRoads();
+}
+
+void Kora_RoadPooling::AnimateRoads() {
+    Transform* ref = reference.Get();
+    const int types = static_cast<int>(roadLength.size());
+    if (!ref || types == 0) return;
+    const float chainSegments = static_cast<float>(roads.size());
+    for (size_t i = 0; i < roads.size(); ++i) {
+        // `index` walks the types alongside; the segment's own type is kept, so a road type whose
+        // template was missing cannot shift the lengths of the ones after it.
+        index = (index + 1) % types;
+        SceneObject* segment = roads[i].Get();
+        if (!segment || i >= segmentTypes_.size()) continue;
+        Transform& t = segment->GetTransform();
+        Vector3 p = t.Position();
+        float length = roadLength[static_cast<size_t>(segmentTypes_[i])];
+        if (ref->Position().z > p.z + 2 * length) t.SetPosition({0, p.y, p.z + length * chainSegments});
+    }
+}
+
+}  // namespace kora
