@@ -78,6 +78,14 @@ std::unique_ptr<AudioClip> Make(Library& lib, std::string_view name, bool& known
     return std::make_unique<AudioClip>(AudioClip::FromBuffer(std::string(name), recipe->second()));
 }
 
+// A name as it may safely appear in a log line: shortened, control characters replaced.
+std::string Printable(std::string_view name) {
+    std::string out(name.substr(0, 80));
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    return out;
+}
+
 }  // namespace
 
 bool AudioClips::IsValidName(std::string_view name) {
@@ -97,9 +105,11 @@ const AudioClip* AudioClips::Get(std::string_view name) {
     std::unique_ptr<AudioClip> clip = Make(lib, name, knownName);
     if (!clip) {
         lib.missing.emplace(name);
-        if (!knownName)
-            Log("AudioClips: unknown clip \"" + std::string(name.substr(0, 80)) +
-                "\" (no built-in sound and no content/audio/" + std::string(name.substr(0, 80)) + ".wav or .ogg)");
+        if (!IsValidName(name))
+            Log("AudioClips: invalid clip name \"" + Printable(name) + "\" (letters, digits, _ and -, at most 64)");
+        else if (!knownName)
+            Log("AudioClips: unknown clip \"" + std::string(name) + "\" (no built-in sound and no content/audio/" +
+                std::string(name) + ".wav or .ogg)");
         return nullptr;
     }
     AudioClip* raw = clip.get();

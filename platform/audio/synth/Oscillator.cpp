@@ -19,7 +19,10 @@ float PolyBlep(float t, float dt) {
 }  // namespace
 
 Oscillator::Oscillator(Wave wave, int sampleRate, float startPhase)
-    : wave_(wave), inverseRate_(1.0f / static_cast<float>(sampleRate)), phase_(startPhase - std::floor(startPhase)) {}
+    : wave_(wave), inverseRate_(1.0f / static_cast<float>(sampleRate)), phase_(startPhase - std::floor(startPhase)) {
+    // The integrator starts where the triangle is at this phase, so it swings -1..1 with no offset.
+    triangleState_ = phase_ < 0.5f ? -1.0f + 4.0f * phase_ : 3.0f - 4.0f * phase_;
+}
 
 float Oscillator::Next(float frequencyHz) {
     float dt = std::fabs(frequencyHz) * inverseRate_;

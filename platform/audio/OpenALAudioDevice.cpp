@@ -1,0 +1,138 @@
+// Voices on the sound card through OpenAL. Distance attenuation and panning laws are the system's
+// (so the silent device computes the same loudness): here every source is listener-relative with
+// OpenAL's own distance model switched off, and only its direction is passed on.
+
+#include <AL/al.h>
+#include <AL/alc.h>
+
+#include <unordered_map>
+#include <vector>
+
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/core/Log.h"
+
+namespace kora {
+namespace {
+
+class OpenALAudioDevice final : public AudioDevice {
+public:
+    bool Open(std::string& error) {
+        device_ = alcOpenDevice(nullptr);
+        if (!device_) {
+            error = "no output device";
+            return false;
+        }
+        context_ = alcCreateContext(device_, nullptr);
+        if (!context_ || !alcMakeContextCurrent(context_)) {
+            error = "cannot create a context on \"" + DeviceName() + "\"";
+            return false;
+        }
+        alDistanceModel(AL_NONE);
+        // Take as many voices as the implementation gives, up to the limit.
+        for (int i = 0; i < kMaxVoices; ++i) {
+            ALuint source = 0;
+            alGetError();
+            alGenSources(1, &source);
+            if (alGetError() != AL_NO_ERROR) break;
+            alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+            alSourcef(source, AL_ROLLOFF_FACTOR, 0.0f);
+            sources_.push_back(source);
+        }
+        if (sources_.empty()) {
+            error = "no voices on \"" + DeviceName() + "\"";
+            return false;
+        }
+        Logf("Audio: OpenAL on \"%s\" with %d voices", DeviceName().c_str(), static_cast<int>(sources_.size()));
+        return true;
+    }
+
+    ~OpenALAudioDevice() override {
+        if (context_) {
+            alcMakeContextCurrent(context_);
+            for (ALuint s : sources_) {
+                alSourceStop(s);
+                alSourcei(s, AL_BUFFER, 0);
+            }
+            if (!sources_.empty()) alDeleteSources(static_cast<ALsizei>(sources_.size()), sources_.data());
+            for (auto& [clip, buffer] : buffers_) alDeleteBuffers(1, &buffer);
+            alcMakeContextCurrent(nullptr);
+            alcDestroyContext(context_);
+        }
+        if (device_) alcCloseDevice(device_);
+    }
+
+    bool IsSilent() const override { return false; }
+    int VoiceCount() const override { return static_cast<int>(sources_.size()); }
+
+    void Start(int voice, const AudioClip& clip, double offsetSeconds, const VoiceSettings& settings) override {
+        ALuint buffer = BufferFor(clip);
+        if (!buffer || !Valid(voice)) return;
+        ALuint s = sources_[static_cast<size_t>(voice)];
+        alSourceStop(s);
+        alSourcei(s, AL_BUFFER, static_cast<ALint>(buffer));
+        Apply(s, settings);
+        alSourcef(s, AL_SEC_OFFSET, static_cast<float>(offsetSeconds));
+        alSourcePlay(s);
+    }
+
+    void Update(int voice, const VoiceSettings& settings) override {
+        if (Valid(voice)) Apply(sources_[static_cast<size_t>(voice)], settings);
+    }
+
+    void Stop(int voice) override {
+        if (!Valid(voice)) return;
+        ALuint s = sources_[static_cast<size_t>(voice)];
+        alSourceStop(s);
+        alSourcei(s, AL_BUFFER, 0);
+    }
+
+private:
+    bool Valid(int voice) const { return voice >= 0 && voice < static_cast<int>(sources_.size()); }
+
+    std::string DeviceName() const {
+        const ALCchar* name = device_ ? alcGetString(device_, ALC_DEVICE_SPECIFIER) : nullptr;
+        return name ? name : "?";
+    }
+
+    static void Apply(ALuint s, const VoiceSettings& v) {
+        alSourcef(s, AL_GAIN, v.gain);
+        alSourcef(s, AL_PITCH, v.pitch);
+        // OpenAL looks down -Z; the game looks down +Z.
+        alSource3f(s, AL_POSITION, v.direction.x, v.direction.y, -v.direction.z);
+        alSourcei(s, AL_LOOPING, v.loop ? AL_TRUE : AL_FALSE);
+    }
+
+    // Clips live for the whole program, so their addresses key the uploaded buffers.
+    ALuint BufferFor(const AudioClip& clip) {
+        if (auto it = buffers_.find(&clip); it != buffers_.end()) return it->second;
+        ALuint buffer = 0;
+        alGetError();
+        alGenBuffers(1, &buffer);
+        ALenum format = clip.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
+        alBufferData(buffer, format, clip.samples.data(), static_cast<ALsizei>(clip.samples.size() * sizeof(int16_t)),
+                     clip.sampleRate);
+        if (ALenum e = alGetError(); e != AL_NO_ERROR) {
+            Logf("Audio: clip \"%s\" could not be loaded on the device (OpenAL error 0x%x)", clip.name.c_str(), e);
+            if (buffer) alDeleteBuffers(1, &buffer);
+            buffer = 0;
+        }
+        buffers_.emplace(&clip, buffer);  // a failure is remembered too: logged once
+        return buffer;
+    }
+
+    ALCdevice* device_ = nullptr;
+    ALCcontext* context_ = nullptr;
+    std::vector<ALuint> sources_;
+    std::unordered_map<const AudioClip*, ALuint> buffers_;
+};
+
+}  // namespace
+
+std::unique_ptr<AudioDevice> AudioDevice::OpenAL(std::string& error) {
+    auto device = std::make_unique<OpenALAudioDevice>();
+    if (!device->Open(error)) return nullptr;
+    return device;
+}
+
+}  // namespace kora
