@@ -1,0 +1,204 @@
+#include "gameplay/Kora_MenuHandlerGameplay.h"
+
+#include <string>
+
+#include "gameplay/ComponentFields.h"
+#include "gameplay/GameAudio.h"
+#include "gameplay/GameProperties.h"
+#include "gameplay/Kora_GameplayHandler.h"
+#include "gameplay/Kora_PlayerHandler.h"
+#include "platform/anim/Animator.h"
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/storage/StoredSettings.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiActions.h"
+#include "platform/vehicle/VehicleController.h"
+
+namespace kora {
+
+KORA_REGISTER_COMPONENT(Kora_MenuHandlerGameplay);
+KORA_UI_ACTION(Kora_MenuHandlerGameplay, OptionsMenu);
+KORA_UI_ACTION(Kora_MenuHandlerGameplay, EnableSound);
+KORA_UI_ACTION(Kora_MenuHandlerGameplay, ResetCar);
+KORA_UI_ACTION(Kora_MenuHandlerGameplay, RestartScene);
+KORA_UI_ACTION(Kora_MenuHandlerGameplay, MainMenu);
+KORA_UI_ACTION(Kora_MenuHandlerGameplay, ShowRateDialog);
+static const bool kora_ui_action_EnableMenu =
+    UiActions::Register<Kora_MenuHandlerGameplay>("EnableMenu", &Kora_MenuHandlerGameplay::EnableMenuNamed);
+
+namespace {
+// The helicopter package is not part of this engine; a car carrying a component registered under
+// this name is treated as one.
+constexpr const char* kHelicopterControllerType = "HelicopterController";
+constexpr const char* kHelicopterPlatformName = "platform02";
+
+bool HasComponentNamed(const SceneObject& o, const char* typeName) {
+    for (const auto& c : o.Components())
+        if (c->Type().name == typeName) return true;
+    return false;
+}
+}  // namespace
+
+void Kora_MenuHandlerGameplay::Fields(FieldVisitor& f, Kora_MenuHandlerGameplay& c) {
+    f("playerHandler", c.playerHandler);
+    f("playerCar", c.playerCar);
+    f("totalEnergyBar", c.totalEnergyBar);
+    f("totalPointsLabel", c.totalPointsLabel);
+    f("nosBar", c.nosBar);
+    f("enemiesLeftLabel", c.enemiesLeftLabel);
+    f("overSpeedBarAnimator", c.overSpeedBarAnimator);
+    f("overSpeedBarText", c.overSpeedBarText);
+    f("gameplayCanvas", c.gameplayCanvas);
+    f("gameoverCanvas", c.gameoverCanvas);
+    f("optionsMenu", c.optionsMenu);
+    f("soundSprite", c.soundSprite);
+    f("soundsONSprite", c.soundsONSprite);
+    f("soundsOFFSprite", c.soundsOFFSprite);
+    f("optionsMenuOn", c.optionsMenuOn);
+    f("soundsOn", c.soundsOn);
+    f("tiltInfo", c.tiltInfo);
+    f("RateUsDialog", c.RateUsDialog);
+}
+
+Kora_MenuHandlerGameplay* Kora_MenuHandlerGameplay::Instance() {
+    static Handle<Kora_MenuHandlerGameplay> cached;
+    World* world = World::CurrentOrNull();
+    if (!world) return nullptr;
+    if (!cached || cached->Owner().GetWorld() != world) cached = world->FindComponent<Kora_MenuHandlerGameplay>();
+    return cached.Get();
+}
+
+void Kora_MenuHandlerGameplay::OnEnabled() {
+    spawnedToken_ = Kora_GameplayHandler::OnPlayerSpawned.Subscribe(
+        [this](Kora_PlayerHandler* player) { GameplayHandler_OnPlayerSpawned(player); });
+    diedToken_ = Kora_GameplayHandler::OnPlayerDied.Subscribe([this] { GameplayHandler_OnPlayerDied(); });
+    StopAllRoutines();
+    StartRoutine("DisplayRefresh", DisplayRefresh());
+}
+
+void Kora_MenuHandlerGameplay::OnDisabled() {
+    Kora_GameplayHandler::OnPlayerSpawned.Unsubscribe(spawnedToken_);
+    Kora_GameplayHandler::OnPlayerDied.Unsubscribe(diedToken_);
+    spawnedToken_ = 0;
+    diedToken_ = 0;
+}
+
+void Kora_MenuHandlerGameplay::OnStart() {
+    StoredSettings& store = StoredSettings::Current();
+    ShowSound(!(store.HasKey("PlayerVolume") && store.GetInt("PlayerVolume", 0) != 0));
+    // A previous play may have ended with the audio paused.
+    GameAudio::SetPaused(false);
+    if (!IsRoutineRunning("DisplayRefresh")) StartRoutine("DisplayRefresh", DisplayRefresh());
+}
+
+void Kora_MenuHandlerGameplay::ShowSound(bool on) {
+    GameAudio::SetVolume(on ? 1.0f : 0.0f);
+    if (soundSprite) soundSprite->sprite = on ? soundsONSprite : soundsOFFSprite;
+    soundsOn = on;
+}
+
+Routine Kora_MenuHandlerGameplay::DisplayRefresh() {
+    for (;;) {
+        co_await WaitSeconds(kRefreshSeconds);  // game time: halts while the game is frozen
+        RefreshDisplay();
+    }
+}
+
+void Kora_MenuHandlerGameplay::RefreshDisplay() {
+    if (!playerHandler) return;
+    if (totalEnergyBar) totalEnergyBar->SetValue(playerHandler->totalEnergy / 100);
+    if (nosBar) nosBar->SetValue(playerCar ? playerCar->nitro / 100 : 0);
+    if (totalPointsLabel) totalPointsLabel->text = std::to_string(playerHandler->totalCoins);
+    if (Component* arena = ComponentFields::Find(GetWorld(), "Kora_ArenaHandler")) {
+        int knockedOut = 0;
+        size_t opponents = 0;
+        ComponentFields::GetInt(*arena, "diedAICars", knockedOut);
+        ComponentFields::GetListSize(*arena, "aiCars", opponents);
+        if (enemiesLeftLabel) enemiesLeftLabel->text = std::to_string(knockedOut) + "/" + std::to_string(opponents);
+    }
+    const bool fast = playerHandler->speed >= GameProperties().minimumSpeedForOverSpeed;
+    if (overSpeedBarAnimator) overSpeedBarAnimator->SetBool("BarEnabled", fast);
+    if (fast && overSpeedBarText) overSpeedBarText->text = std::to_string(playerHandler->overSpeedCoins);
+}
+
+void Kora_MenuHandlerGameplay::GameplayHandler_OnPlayerSpawned(Kora_PlayerHandler* player) {
+    playerHandler = player;
+    if (!player) return;
+    if (auto* controller = player->Owner().GetComponent<VehicleController>()) playerCar = controller;
+    if (HasComponentNamed(player->Owner(), kHelicopterControllerType)) {
+        if (tiltInfo) tiltInfo->SetActive(true);
+        if (SceneObject* platform = GetWorld().Find(kHelicopterPlatformName)) platform->SetActive(false);
+    }
+}
+
+void Kora_MenuHandlerGameplay::GameplayHandler_OnPlayerDied() {
+    if (gameplayCanvas) gameplayCanvas->SetActive(false);
+    if (gameoverCanvas) gameoverCanvas->SetActive(true);
+}
+
+void Kora_MenuHandlerGameplay::EnableMenu(SceneObject* activeMenu) {
+    if (optionsMenu) optionsMenu->SetActive(false);
+    if (activeMenu) activeMenu->SetActive(true);
+}
+
+void Kora_MenuHandlerGameplay::EnableMenuNamed(const std::string& objectName) {
+    SceneObject* menu = objectName.empty() ? nullptr : GetWorld().Find(objectName);
+    if (!objectName.empty() && !menu) Logf("Kora_MenuHandlerGameplay: no active object \"%s\" to show", objectName.c_str());
+    EnableMenu(menu);
+}
+
+void Kora_MenuHandlerGameplay::OptionsMenu() {
+    if (optionsMenuOn) {
+        EnableMenu(nullptr);
+        GetWorld().time.timeScale = GameProperties().timeScale;
+        if (optionsMenu) optionsMenu->SetActive(false);
+        optionsMenuOn = false;
+        GameAudio::SetPaused(false);
+    } else {
+        EnableMenu(optionsMenu.Get());
+        GetWorld().time.timeScale = 0;
+        optionsMenuOn = true;
+        GameAudio::SetPaused(true);
+    }
+}
+
+void Kora_MenuHandlerGameplay::EnableSound() {
+    StoredSettings& store = StoredSettings::Current();
+    const bool turnOn = store.GetInt("PlayerVolume", 0) != 0;
+    store.SetInt("PlayerVolume", turnOn ? 0 : 1);
+    ShowSound(turnOn);
+}
+
+void Kora_MenuHandlerGameplay::ResetCar() {
+    auto* player = GetWorld().FindComponent<Kora_PlayerHandler>();
+    Kora_GameplayHandler* game = Kora_GameplayHandler::Instance();
+    if (!player || !game || !game->spawnPoint) return;
+    player->GetTransform().SetPositionAndRotation(game->spawnPoint->Position(), game->spawnPoint->Rotation());
+    if (player->rigid) {
+        player->rigid->SetVelocity(Vector3::Zero());
+        player->rigid->SetAngularVelocity(Vector3::Zero());
+    }
+}
+
+void Kora_MenuHandlerGameplay::RestartScene() {
+    World& world = GetWorld();
+    const int index = world.ActiveSceneIndex();
+    // A scene outside the build list (a test or tool scene) is reloaded by its name.
+    if (index >= 0)
+        world.LoadScene(index);
+    else
+        world.LoadScene(world.ActiveSceneName());
+}
+
+void Kora_MenuHandlerGameplay::MainMenu() { GetWorld().LoadScene(0); }
+
+void Kora_MenuHandlerGameplay::ShowRateDialog() {
+    if (RateUsDialog) RateUsDialog->SetActive(true);
+}
+
+}  // namespace kora
