@@ -19,6 +19,7 @@ namespace {
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kDecideSeconds = 0.1f;      // lane and probe decisions, not every step
 constexpr float kPickupSearchSeconds = 0.25f;
+constexpr float kComfortBrakeMs2 = 5;       // deceleration the bot plans its stops with
 Vector3 Flat(Vector3 v) { return {v.x, 0, v.z}; }
 }  // namespace
 
@@ -133,7 +134,9 @@ void Autopilot::DriveLanes(VehicleController& car, float dt, float& throttle, fl
     laneCooldown_ -= dt;
     if (decideTimer_ <= 0) {
         decideTimer_ = kDecideSeconds;
-        float look = std::max(trafficLookAheadM, 5.0f);
+        // Far enough ahead to change lanes, or to stop, from the current speed.
+        float speedNow = std::max(car.ForwardSpeedKmh(), 0.0f) / 3.6f;
+        float look = std::max(trafficLookAheadM, 5.0f) + speedNow * speedNow / (2 * kComfortBrakeMs2);
         blockedAheadM_ = TrafficAhead(laneX[targetLane_], 2, look);
         if (blockedAheadM_ < kInf && laneCooldown_ <= 0) {
             int best = targetLane_;
@@ -164,7 +167,8 @@ void Autopilot::DriveLanes(VehicleController& car, float dt, float& throttle, fl
     steer = SteerToward({aimX, pos.y, pos.z + std::max(aimAheadM, 2.0f) + speedMs * 0.3f});
 
     float desired = targetSpeedKmh;
-    if (blockedAheadM_ < kInf) desired *= Mathf::Clamp01((blockedAheadM_ - 8) / 25);
+    if (blockedAheadM_ < kInf)  // a speed from which a firm stop ends a car length short of the traffic
+        desired = std::min(desired, 3.6f * std::sqrt(2 * kComfortBrakeMs2 * std::max(blockedAheadM_ - 9, 0.0f)));
     float error = desired - car.ForwardSpeedKmh();
     throttle = Mathf::Clamp01(error / 8);
     brake = error < -6 && car.ForwardSpeedKmh() > 4 ? Mathf::Clamp(-error / 25, 0.2f, 1.0f) : 0;

@@ -27,7 +27,7 @@ public:
     float targetSpeedKmh = 90;
     std::vector<float> laneX;           // lane centres (world X) of a road along +Z; empty: free driving
     std::string trafficLayer = "TrafficCar";
-    float trafficLookAheadM = 35;       // how far ahead a lane must be clear
+    float trafficLookAheadM = 25;       // m a lane must be clear ahead, plus the stopping distance
     float laneHalfWidthM = 1.3f;        // half width of the lane probe
     float laneChangeCooldownSeconds = 1.2f;
     float aimAheadM = 10;               // steer at a point this far ahead on the lane (plus 0.3 s of travel)

@@ -7,6 +7,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/TimeState.h"
+#include "platform/physics/Physics.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/WheelCollider.h"
 
@@ -49,6 +50,7 @@ void VehicleController::Fields(FieldVisitor& f, VehicleController& c) {
     f("gearShiftSeconds", c.gearShiftSeconds);
     f("maxSpeed", c.maxSpeed);
     f("maxReverseSpeed", c.maxReverseSpeed);
+    f("reverseEngageSeconds", c.reverseEngageSeconds);
     f("brakeTorque", c.brakeTorque);
     f("handbrakeTorque", c.handbrakeTorque);
     f("nitro", c.nitro);
@@ -284,8 +286,11 @@ void VehicleController::OnPhysicsStep() {
         wantNitro = false;
     }
 
-    // Reverse engages from (nearly) standing still.
-    if (!reversing_ && brake > 0.1f && throttle < 0.1f && forwardSpeedKmh_ < kReverseEngageKmh && canControl) {
+    // Reverse engages once the car has stood still on the brake for a moment, so braking to a stop
+    // does not roll straight on backwards.
+    bool holdingStill = brake > 0.1f && throttle < 0.1f && forwardSpeedKmh_ < kReverseEngageKmh && canControl;
+    reverseHoldTimer_ = holdingStill && !reversing_ ? reverseHoldTimer_ + dt : 0;
+    if (!reversing_ && holdingStill && reverseHoldTimer_ >= reverseEngageSeconds) {
         reversing_ = true;
         currentGear = -1;
     } else if (reversing_ && (throttle > 0.1f || !canControl) && forwardSpeedKmh_ > -kReverseEngageKmh) {
@@ -300,9 +305,11 @@ void VehicleController::OnPhysicsStep() {
     // Nitro.
     nitro = std::isfinite(nitro) ? Mathf::Clamp(nitro, 0.0f, 100.0f) : 0;
     nitroActive = wantNitro && !reversing_ && drive > 0.1f && nitro > 0;
+    // Refills only while the button is released, so an empty tank held down stays empty instead of
+    // flickering between a trickle of refill and boost.
     if (nitroActive)
         nitro = std::max(0.0f, nitro - nitroDrainPerSecond * dt);
-    else
+    else if (!wantNitro)
         nitro = std::min(100.0f, nitro + nitroRefillPerSecond * dt);
 
     UpdateEngine(dt, drive);
@@ -336,12 +343,22 @@ void VehicleController::OnPhysicsStep() {
         if (s.front) w->steerAngle = steerAngle_;
     }
 
-    if (body && !body->isKinematic) ApplyChassisHelpers(*body, velocity.Magnitude());
+    if (body && !body->isKinematic) ApplyChassisHelpers(*body, velocity.Magnitude(), dt);
 }
 
-void VehicleController::ApplyChassisHelpers(RigidBody& body, float speedMs) {
+void VehicleController::ApplyChassisHelpers(RigidBody& body, float speedMs, float dt) {
     if (!AnyWheelGrounded()) return;
     Vector3 up = GetTransform().Up();
+    // Parked: locked tyres still creep a few cm/s down a slope in the wheel model, so the parking
+    // brake also holds the body in place along the ground, within what one g of grip could do.
+    if (!canControl && speedMs < 0.5f && dt > 0) {
+        float mass = std::max(body.mass, 0.001f);
+        Vector3 slide = Vector3::ProjectOnPlane(body.Velocity(), up);
+        Vector3 hold = slide * (-mass / dt) - Vector3::ProjectOnPlane(Physics::Gravity(), up) * mass;
+        float limit = mass * 9.81f;
+        if (hold.Magnitude() > limit) hold = hold.Normalized() * limit;
+        if (hold.IsFinite()) body.AddForce(hold);
+    }
     if (downforce > 0) body.AddForce(up * (-downforce * speedMs * speedMs));
     if (antiRoll <= 0) return;
     // Pair the wheels of each axle (front pair, first rear pair) and push against the body's roll.

@@ -5,8 +5,9 @@
 // brake torques on the wheels. It also runs the engine (start-up sequence, revs, automatic gears, the
 // sound hook), the nitro tank and the state the car's lights show.
 //
-// Driving backwards: holding the brake while (nearly) stopped engages reverse; the brake input then
-// drives backwards and the throttle brakes. Throttle while (nearly) stopped goes back to first gear.
+// Driving backwards: standing still on the brake for reverseEngageSeconds engages reverse; the brake
+// input then drives backwards and the throttle brakes. Throttle while (nearly) stopped goes back to
+// first gear.
 
 #include <functional>
 #include <vector>
@@ -65,6 +66,7 @@ public:
     float gearShiftSeconds = 0.12f;  // torque is cut while a shift is under way
     float maxSpeed = 140;            // km/h, top speed
     float maxReverseSpeed = 35;      // km/h
+    float reverseEngageSeconds = 0.3f;  // standing still on the brake this long engages reverse
     float brakeTorque = 420;         // N·m per wheel at full brake
     float handbrakeTorque = 900;     // N·m per rear wheel at full handbrake
 
@@ -142,12 +144,13 @@ private:
     float GearRatio(int gear) const;
     float TorqueCurve(float rpm) const;
     void UpdateEngine(float dt, float throttle);
-    void ApplyChassisHelpers(RigidBody& body, float speedMs);
+    void ApplyChassisHelpers(RigidBody& body, float speedMs, float dt);
 
     std::vector<WheelSlot> slots_;
     bool engineStarting_ = false;
     float startTimer_ = 0;
     bool reversing_ = false;
+    float reverseHoldTimer_ = 0;
     float shiftTimer_ = 0;
     float forwardSpeedKmh_ = 0;
     float steerAngle_ = 0;

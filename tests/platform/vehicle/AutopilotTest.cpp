@@ -21,7 +21,7 @@ struct Highway {
     Autopilot* pilot = nullptr;
 
     explicit Highway(float laneX = -1.5f, float roadLengthM = 1400) {
-        w.Box("Road", {0, -0.5f, roadLengthM / 2 - 100}, {16, 1, roadLengthM}, {}, "Road");
+        w.Floor(16, roadLengthM, {0, 0, roadLengthM / 2 - 100}, "Road");
         car = w.Car({laneX, 0.4f, 0});
         if (!car) return;
         car->layer = w.world.settings.LayerIndex("Player");

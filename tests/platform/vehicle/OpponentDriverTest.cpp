@@ -112,7 +112,7 @@ TEST(OpponentDriver, DoesNotDriveOffTheEdgeOfARaisedArena) {
     Chase c({0, 0, 80}, /*withGround=*/false);
     ASSERT_TRUE(c.Ok());
     c.w.Box("Arena", {0, -0.5f, 0}, {50, 1, 50});  // the target is 55 m past the north edge
-    c.w.Box("FarBelow", {0, -40, 0}, {600, 1, 600});
+    c.w.Floor(300, 300, {0, -40, 0});
     bool avoided = false;
     float lowest = 0;
     c.w.RunUntil([&] {

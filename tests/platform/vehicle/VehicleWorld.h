@@ -42,9 +42,19 @@ public:
         c->isTrigger = trigger;
         return o;
     }
-    // A flat slab whose top is at y = 0.
-    SceneObject* Ground(float sizeM = 1000, Vector3 center = {}) {
-        return Box("Ground", center + Vector3{0, -0.5f, 0}, {sizeM, 1, sizeM});
+    // A flat floor whose top is at y = 0, sizeX by sizeZ metres, laid as tiles of at most kTileM:
+    // ray casts against one huge box lose precision (wheels then float or miss the ground).
+    static constexpr float kTileM = 100;
+    void Ground(float sizeM = 400, Vector3 center = {}) { Floor(sizeM, sizeM, center); }
+    void Floor(float sizeX, float sizeZ, Vector3 center = {}, const std::string& layer = "Default") {
+        int nx = std::max(1, static_cast<int>(std::ceil(sizeX / kTileM)));
+        int nz = std::max(1, static_cast<int>(std::ceil(sizeZ / kTileM)));
+        float tx = sizeX / static_cast<float>(nx), tz = sizeZ / static_cast<float>(nz);
+        for (int i = 0; i < nx; ++i)
+            for (int k = 0; k < nz; ++k)
+                Box("Ground", center + Vector3{-sizeX / 2 + tx * (static_cast<float>(i) + 0.5f), -0.5f,
+                                               -sizeZ / 2 + tz * (static_cast<float>(k) + 0.5f)},
+                    {tx, 1, tz}, {}, layer);
     }
 
     SceneObject* Car(Vector3 position, Quaternion rotation = {}, const std::string& prefab = "TestCar") {
