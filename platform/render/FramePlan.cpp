@@ -1,0 +1,18 @@
+#include "platform/render/FramePlan.h"
+
+namespace kora {
+
+void FramePlan::Clear() {
+    lights.clear();
+    instances.clear();
+    opaque.clear();
+    transparent.clear();
+    shadowCasters.clear();
+    sprites.clear();
+    spriteBatches.clear();
+    shadow = {};
+    shadowMode = ShadowMode::None;
+    visibleObjects = culledObjects = triangles = 0;
+}
+
+}  // namespace kora

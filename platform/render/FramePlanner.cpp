@@ -1,0 +1,539 @@
+#include "platform/render/FramePlanner.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "platform/core/SceneObject.h"
+#include "platform/core/World.h"
+#include "platform/render/BlobShadow.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/RenderScene.h"
+
+namespace kora {
+
+namespace {
+
+// View-volume planes (normalised), inside where a*x + b*y + c*z + d >= 0.
+struct Frustum {
+    float p[6][4];
+    explicit Frustum(const Matrix4& vp) {
+        for (int i = 0; i < 6; ++i) {
+            int row = i / 2;
+            float sign = (i % 2) ? -1.0f : 1.0f;
+            float n = 0;
+            for (int c = 0; c < 4; ++c) {
+                p[i][c] = vp.At(3, c) + sign * vp.At(row, c);
+                if (c < 3) n += p[i][c] * p[i][c];
+            }
+            n = std::sqrt(n);
+            if (n > 0)
+                for (float& v : p[i]) v /= n;
+        }
+    }
+    bool Visible(const Bounds& b) const {
+        for (const auto& pl : p) {
+            float x = pl[0] > 0 ? b.max.x : b.min.x;
+            float y = pl[1] > 0 ? b.max.y : b.min.y;
+            float z = pl[2] > 0 ? b.max.z : b.min.z;
+            if (pl[0] * x + pl[1] * y + pl[2] * z + pl[3] < 0) return false;
+        }
+        return true;
+    }
+    bool Visible(Vector3 c, float radius) const {
+        for (const auto& pl : p)
+            if (pl[0] * c.x + pl[1] * c.y + pl[2] * c.z + pl[3] < -radius) return false;
+        return true;
+    }
+};
+
+void SetRows(InstanceData& d, const Matrix4& m) {
+    for (int c = 0; c < 4; ++c) {
+        d.row0[c] = m.At(0, c);
+        d.row1[c] = m.At(1, c);
+        d.row2[c] = m.At(2, c);
+    }
+}
+
+InstanceData InstanceOf(const Matrix4& m, const MeshRenderer& r) {
+    InstanceData d{};
+    SetRows(d, m);
+    float a = r.transparent ? r.color.a * Mathf::Clamp01(r.alpha) : 1.0f;
+    d.color[0] = r.color.r, d.color[1] = r.color.g, d.color[2] = r.color.b, d.color[3] = a;
+    d.emissive[0] = r.emissiveColor.r, d.emissive[1] = r.emissiveColor.g, d.emissive[2] = r.emissiveColor.b;
+    d.emissive[3] = r.receiveShadows ? 1.0f : 0.0f;
+    d.surface[0] = Mathf::Clamp01(r.gloss), d.surface[1] = Mathf::Clamp01(r.metallic);
+    d.surface[2] = r.tilingU, d.surface[3] = r.tilingV;
+    return d;
+}
+
+// The one instance of a merged static cell: identity, white, and "take shadow receipt from the
+// vertices" (emissive.a < 0).
+InstanceData MergedInstance() {
+    InstanceData d{};
+    SetRows(d, Matrix4{});
+    for (float& c : d.color) c = 1;
+    d.emissive[3] = -1;
+    d.surface[2] = d.surface[3] = 1;
+    return d;
+}
+
+uint32_t PackRgba(Color c) {
+    auto b = [](float f) { return static_cast<uint32_t>(Mathf::Clamp01(f) * 255.0f + 0.5f); };
+    return b(c.r) | (b(c.g) << 8) | (b(c.b) << 16) | (b(c.a) << 24);
+}
+
+void AtlasCell(SpriteShape s, float& u0, float& v0, float& u1, float& v1) {
+    int i = static_cast<int>(s);
+    u0 = (i % 2) * 0.5f, v0 = (i / 2) * 0.5f;
+    // Half a texel in, so bilinear filtering never reads the neighbour cell (atlas 256 px).
+    const float inset = 0.5f / 256.0f;
+    u1 = u0 + 0.5f - inset, v1 = v0 + 0.5f - inset;
+    u0 += inset, v0 += inset;
+}
+
+void PushQuad(std::vector<SpriteVertex>& out, Vector3 a, Vector3 b, Vector3 c, Vector3 d, SpriteShape shape,
+              uint32_t rgba) {
+    float u0, v0, u1, v1;
+    AtlasCell(shape, u0, v0, u1, v1);
+    out.push_back({a.x, a.y, a.z, u0, v0, rgba});
+    out.push_back({b.x, b.y, b.z, u1, v0, rgba});
+    out.push_back({c.x, c.y, c.z, u1, v1, rgba});
+    out.push_back({d.x, d.y, d.z, u0, v1, rgba});
+}
+
+float ShadowRadius(const QualityLevel& q) { return q.antiAliasing >= 2 ? 55.0f : 40.0f; }
+
+}  // namespace
+
+void FramePlanner::Reset() {
+    batcher_.Clear();
+    flareFade_.clear();
+}
+
+void FramePlanner::BeginFrame(World& world) {
+    RenderScene* scene = RenderScene::Find(world);
+    static const std::vector<MeshRenderer*> none;
+    batcher_.Update(scene ? scene->renderers : none);
+}
+
+void FramePlanner::Plan(World& world, const Inputs& in, FramePlan& out) {
+    out.Clear();
+    if (!in.camera) return;
+    const Camera& cam = *in.camera;
+    const Transform& ct = cam.GetTransform();
+    out.camera = &cam;
+    out.view = cam.ViewMatrix();
+    out.projection = cam.ProjectionMatrix();
+    out.viewProjection = out.projection * out.view;
+    out.cameraPosition = ct.Position();
+    out.cameraForward = ct.Forward();
+    out.farClip = cam.farClip;
+    out.clearMode = static_cast<int>(cam.clearFlags);
+    out.clearColor = cam.clearColor;
+    out.quality = in.quality;
+    out.look = SceneLook::Current(world);
+
+    RenderScene* scene = RenderScene::Find(world);
+    static const RenderScene empty{};
+    const RenderScene& s = scene ? *scene : empty;
+
+    // The sun: the first directional light, else the scene look's.
+    out.sunDirection = out.look.sunDirection.Normalized();
+    out.sunColor = out.look.sunColor;
+    out.sunIntensity = out.look.sunIntensity;
+    for (const Light* l : s.lights)
+        if (l->type == Light::Type::Directional) {
+            out.sunDirection = l->Direction().Normalized();
+            out.sunColor = l->color;
+            out.sunIntensity = l->intensity;
+            break;
+        }
+
+    CollectLights(s, in, out);
+    AddMeshBatches(s, in, out);
+    if (in.quality.shadows && out.sunIntensity > 0 && out.sunDirection.y < -0.05f) {
+        out.shadowMode = FramePlan::ShadowMode::Map;
+        AddShadowCasters(s, out);
+    } else {
+        out.shadowMode = FramePlan::ShadowMode::Blob;
+    }
+    AddBlobShadows(s, out);
+    AddParticles(s, out);
+    AddFlares(s, in, out);
+}
+
+void FramePlanner::CollectLights(const RenderScene& s, const Inputs& in, FramePlan& out) {
+    const Camera& cam = *in.camera;
+    Frustum fr(out.viewProjection);
+    float cullDistance = std::min(cam.farClip, in.quality.drawDistance > 0 ? in.quality.drawDistance : cam.farClip);
+    bool sunTaken = false;
+    struct Candidate {
+        FrameLight light;
+        float distance;
+    };
+    std::vector<Candidate> found;
+    for (const Light* l : s.lights) {
+        if (l->intensity <= 0) continue;
+        FrameLight f;
+        f.color = l->color;
+        f.intensity = l->intensity;
+        f.cullingMask = static_cast<unsigned>(l->cullingMask);
+        f.perVertex = l->renderMode == Light::RenderMode::PerVertex || !in.quality.perPixelLighting;
+        f.direction = l->Direction().Normalized();
+        float distance = 0;
+        if (l->type == Light::Type::Directional) {
+            if (!sunTaken) {
+                sunTaken = true;  // drawn as the sun
+                continue;
+            }
+            f.kind = FrameLight::Kind::Directional;
+        } else {
+            f.kind = l->type == Light::Type::Spot ? FrameLight::Kind::Spot : FrameLight::Kind::Point;
+            f.position = l->Position();
+            f.range = std::max(l->range, 0.01f);
+            distance = Vector3::Distance(f.position, out.cameraPosition);
+            if (distance - f.range > cullDistance || !fr.Visible(f.position, f.range)) continue;
+            if (f.kind == FrameLight::Kind::Spot) {
+                float half = Mathf::Clamp(l->spotAngle, 1.0f, 179.0f) * 0.5f * kDegToRad;
+                f.cosOuter = std::cos(half);
+                f.cosInner = std::cos(half * 0.7f);
+            }
+        }
+        found.push_back({f, distance});
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.distance < b.distance; });
+    for (size_t i = 0; i < found.size() && i < static_cast<size_t>(kMaxFrameLights); ++i)
+        out.lights.push_back(found[i].light);
+}
+
+void FramePlanner::PickLights(const FramePlan& plan, const Bounds& b, int layer, uint8_t* out) const {
+    std::fill(out, out + kLightsPerObject, kNoLight);
+    std::pair<float, int> best[kMaxFrameLights];
+    int n = 0;
+    Vector3 center = b.Center();
+    float radius = b.Extents().Magnitude();
+    for (int i = 0; i < static_cast<int>(plan.lights.size()); ++i) {
+        const FrameLight& l = plan.lights[static_cast<size_t>(i)];
+        if (!((l.cullingMask >> (layer & 31)) & 1u)) continue;
+        float score;
+        if (l.kind == FrameLight::Kind::Directional) {
+            score = 1e9f;
+        } else {
+            float d2 = b.SqrDistance(l.position);
+            float r2 = l.range * l.range;
+            if (d2 >= r2) continue;
+            if (l.kind == FrameLight::Kind::Spot && !b.Contains(l.position)) {
+                // Skip boxes wholly behind or beside the cone.
+                Vector3 to = center - l.position;
+                float dist = to.Magnitude();
+                float cosToCenter = dist > 0 ? Vector3::Dot(to / dist, l.direction) : 1;
+                float angle = std::acos(Mathf::Clamp(cosToCenter, -1.0f, 1.0f));
+                float spread = std::acos(Mathf::Clamp(l.cosOuter, -1.0f, 1.0f)) + std::atan2(radius, dist);
+                if (angle > spread) continue;
+            }
+            score = l.intensity * (1 - d2 / r2);
+        }
+        best[n++] = {score, i};
+    }
+    int take = std::min(n, kLightsPerObject);
+    std::partial_sort(best, best + take, best + n, [](const auto& a, const auto& c) { return a.first > c.first; });
+    for (int i = 0; i < take; ++i) out[i] = static_cast<uint8_t>(best[i].second);
+}
+
+void FramePlanner::AddMeshBatches(const RenderScene& s, const Inputs& in, FramePlan& out) {
+    const Camera& cam = *in.camera;
+    Frustum fr(out.viewProjection);
+    float cullDistance = std::min(cam.farClip, in.quality.drawDistance > 0 ? in.quality.drawDistance : cam.farClip);
+    float cull2 = cullDistance * cullDistance;
+    occluders_.clear();
+
+    for (const auto& [key, cell] : batcher_.Cells()) {
+        if (!cam.Draws(key.layer)) continue;
+        if (cell.bounds.SqrDistance(out.cameraPosition) > cull2 || !fr.Visible(cell.bounds)) {
+            out.culledObjects += cell.memberCount;
+            continue;
+        }
+        InstanceData inst = MergedInstance();
+        PickLights(out, cell.bounds, key.layer, inst.lights);
+        DrawBatch b;
+        b.mesh = &cell.mesh;
+        b.texture = key.texture;
+        b.merged = true;
+        b.firstInstance = static_cast<uint32_t>(out.instances.size());
+        b.instanceCount = 1;
+        out.instances.push_back(inst);
+        out.opaque.push_back(std::move(b));
+        out.visibleObjects += cell.memberCount;
+        out.triangles += cell.mesh.TriangleCount();
+        occluders_.insert(occluders_.end(), cell.memberBounds.begin(), cell.memberBounds.end());
+    }
+
+    // Moving objects: one instanced draw per mesh and texture.
+    std::map<std::pair<const Mesh*, std::string>, std::vector<InstanceData>> groups;
+    for (const MeshRenderer* r : s.renderers) {
+        if (batcher_.IsBatched(r)) continue;
+        const Mesh* mesh = r->ResolvedMesh();
+        if (!mesh || mesh->indices.empty()) continue;
+        int layer = r->Owner().layer;
+        if (!cam.Draws(layer)) continue;
+        Matrix4 m = r->GetTransform().LocalToWorld();
+        Bounds b = mesh->GetBounds().Transformed(m);
+        if (b.SqrDistance(out.cameraPosition) > cull2 || !fr.Visible(b)) {
+            ++out.culledObjects;
+            continue;
+        }
+        ++out.visibleObjects;
+        out.triangles += mesh->TriangleCount();
+        InstanceData inst = InstanceOf(m, *r);
+        PickLights(out, b, layer, inst.lights);
+        if (r->transparent) {
+            DrawBatch t;
+            t.mesh = mesh;
+            t.texture = r->texture;
+            t.transparent = true;
+            t.firstInstance = static_cast<uint32_t>(out.instances.size());
+            t.instanceCount = 1;
+            t.sortDistance = Vector3::Distance(b.Center(), out.cameraPosition);
+            out.instances.push_back(inst);
+            out.transparent.push_back(std::move(t));
+            continue;
+        }
+        occluders_.push_back(b);
+        groups[{mesh, r->texture}].push_back(inst);
+    }
+    for (auto& [key, list] : groups) {
+        DrawBatch b;
+        b.mesh = key.first;
+        b.texture = key.second;
+        b.firstInstance = static_cast<uint32_t>(out.instances.size());
+        b.instanceCount = static_cast<uint32_t>(list.size());
+        out.instances.insert(out.instances.end(), list.begin(), list.end());
+        out.opaque.push_back(std::move(b));
+    }
+    // Fewer texture switches: batches sharing a texture next to each other.
+    std::stable_sort(out.opaque.begin(), out.opaque.end(),
+                     [](const DrawBatch& a, const DrawBatch& b) { return a.texture < b.texture; });
+    std::stable_sort(out.transparent.begin(), out.transparent.end(),
+                     [](const DrawBatch& a, const DrawBatch& b) { return a.sortDistance > b.sortDistance; });
+}
+
+void FramePlanner::AddShadowCasters(const RenderScene& s, FramePlan& out) {
+    const float radius = ShadowRadius(out.quality);
+    ShadowPlan& sp = out.shadow;
+    sp.enabled = true;
+    sp.mapSize = out.quality.antiAliasing >= 2 ? 2048 : 1024;
+    sp.softFilter = out.quality.antiAliasing >= 2;
+
+    // A box of the map's size ahead of the camera, seen from the sun; snapped to whole texels so the
+    // edges do not crawl as the camera moves.
+    Vector3 flatForward{out.cameraForward.x, 0, out.cameraForward.z};
+    flatForward = flatForward.SqrMagnitude() > 1e-6f ? flatForward.Normalized() : Vector3::Forward();
+    Vector3 focus = out.cameraPosition + flatForward * (radius * 0.6f);
+    Quaternion rot = Quaternion::LookRotation(out.sunDirection,
+                                              std::abs(out.sunDirection.y) > 0.99f ? Vector3::Forward() : Vector3::Up());
+    const float backDistance = 150;
+    Matrix4 atOrigin = Matrix4::View(Vector3::Zero(), rot);
+    Vector3 fl = atOrigin.MultiplyPoint(focus);
+    float texel = 2 * radius / static_cast<float>(sp.mapSize);
+    fl.x = std::floor(fl.x / texel) * texel;
+    fl.y = std::floor(fl.y / texel) * texel;
+    Vector3 snapped = rot * Vector3{fl.x, fl.y, fl.z};
+    Matrix4 view = Matrix4::View(snapped - out.sunDirection * backDistance, rot);
+    Matrix4 proj = Matrix4::Orthographic(-radius, radius, -radius, radius, 0.5f, backDistance + radius * 2);
+    sp.lightViewProj = proj * view;
+
+    Frustum fr(sp.lightViewProj);
+    for (const auto& [key, cell] : batcher_.Cells()) {
+        if (!key.castShadows || !fr.Visible(cell.bounds)) continue;
+        DrawBatch b;
+        b.mesh = &cell.mesh;
+        b.merged = true;
+        b.firstInstance = static_cast<uint32_t>(out.instances.size());
+        b.instanceCount = 1;
+        out.instances.push_back(MergedInstance());
+        out.shadowCasters.push_back(std::move(b));
+    }
+    std::map<const Mesh*, std::vector<InstanceData>> groups;
+    for (const MeshRenderer* r : s.renderers) {
+        if (!r->castShadows || r->transparent || batcher_.IsBatched(r)) continue;
+        const Mesh* mesh = r->ResolvedMesh();
+        if (!mesh || mesh->indices.empty()) continue;
+        Matrix4 m = r->GetTransform().LocalToWorld();
+        if (!fr.Visible(mesh->GetBounds().Transformed(m))) continue;
+        InstanceData d{};
+        SetRows(d, m);
+        groups[mesh].push_back(d);
+    }
+    for (auto& [mesh, list] : groups) {
+        DrawBatch b;
+        b.mesh = mesh;
+        b.firstInstance = static_cast<uint32_t>(out.instances.size());
+        b.instanceCount = static_cast<uint32_t>(list.size());
+        out.instances.insert(out.instances.end(), list.begin(), list.end());
+        out.shadowCasters.push_back(std::move(b));
+    }
+}
+
+void FramePlanner::AddBlobShadows(const RenderScene& s, FramePlan& out) {
+    const auto first = static_cast<uint32_t>(out.sprites.size());
+    for (const BlobShadow* blob : s.blobs) {
+        if (out.shadowMode == FramePlan::ShadowMode::Map && !blob->alwaysShow) continue;
+        SceneObject& o = blob->Owner();
+        if (out.camera && !out.camera->Draws(o.layer)) continue;
+        const Transform& t = o.GetTransform();
+        Bounds local, world;
+        for (const MeshRenderer* r : o.GetComponentsInChildren<MeshRenderer>()) {
+            const Mesh* mesh = r->ResolvedMesh();
+            if (!mesh || !r->castShadows) continue;
+            Bounds wb = mesh->GetBounds().Transformed(r->GetTransform().LocalToWorld());
+            world.Encapsulate(wb);
+            for (int i = 0; i < 8; ++i)
+                local.Encapsulate(t.InverseTransformPoint({(i & 1) ? wb.max.x : wb.min.x, (i & 2) ? wb.max.y : wb.min.y,
+                                                           (i & 4) ? wb.max.z : wb.min.z}));
+        }
+        Vector3 scale = t.LossyScale();
+        float w = blob->width > 0 ? blob->width : (local.IsEmpty() ? 1.0f : local.Size().x * scale.x * 0.8f);
+        float l = blob->length > 0 ? blob->length : (local.IsEmpty() ? 1.0f : local.Size().z * scale.z * 0.8f);
+        Vector3 c = local.IsEmpty() ? t.Position() : t.TransformPoint(local.Center());
+        float y = world.IsEmpty() ? t.Position().y : world.min.y;
+        c.y = y + 0.03f;
+        Vector3 fwd = t.Forward();
+        fwd.y = 0;
+        fwd = fwd.SqrMagnitude() > 1e-6f ? fwd.Normalized() : Vector3::Forward();
+        Vector3 right{fwd.z, 0, -fwd.x};
+        Vector3 hx = right * (w * 0.65f), hz = fwd * (l * 0.65f);
+        uint32_t rgba = PackRgba({0, 0, 0, Mathf::Clamp01(blob->opacity)});
+        PushQuad(out.sprites, c - hx - hz, c + hx - hz, c + hx + hz, c - hx + hz, SpriteShape::Soft, rgba);
+    }
+    auto quads = static_cast<uint32_t>((out.sprites.size() - first) / 4);
+    if (quads) out.spriteBatches.push_back({SpriteBatch::Blend::Alpha, false, first, quads});
+}
+
+void FramePlanner::AddParticles(const RenderScene& s, FramePlan& out) {
+    if (!out.camera) return;
+    const Transform& ct = out.camera->GetTransform();
+    Quaternion rot = ct.Rotation();
+    Vector3 right = rot * Vector3::Right(), up = rot * Vector3::Up(), viewDir = rot * Vector3::Forward();
+    struct Quad {
+        float depth;
+        SpriteVertex v[4];
+    };
+    std::vector<Quad> alpha;
+    std::vector<SpriteVertex> additive;
+    std::vector<SpriteVertex> tmp;
+    for (const ParticleSystem* ps : s.particles) {
+        if (ps->ParticleCount() == 0 || !out.camera->Draws(ps->Owner().layer)) continue;
+        const Transform& pt = ps->GetTransform();
+        auto shape = static_cast<SpriteShape>(static_cast<int>(ps->sprite));
+        for (const auto& p : ps->Particles()) {
+            Vector3 pos = ps->worldSpace ? p.position : pt.TransformPoint(p.position);
+            Vector3 vel = ps->worldSpace ? p.velocity : pt.TransformDirection(p.velocity);
+            float size = ps->SizeOf(p) * 0.5f;
+            Vector3 ax = right * size, ay = up * size;
+            if (shape == SpriteShape::Spark) {
+                Vector3 along = vel - viewDir * Vector3::Dot(vel, viewDir);
+                float speed = along.Magnitude();
+                if (speed > 1e-3f) {
+                    Vector3 dir = along / speed;
+                    ay = dir * (size * (1 + speed * 0.08f));
+                    ax = Vector3::Cross(viewDir, dir).Normalized() * (size * 0.35f);
+                }
+            }
+            tmp.clear();
+            PushQuad(tmp, pos - ax - ay, pos + ax - ay, pos + ax + ay, pos - ax + ay, shape, PackRgba(ps->ColorOf(p)));
+            if (ps->additive) {
+                additive.insert(additive.end(), tmp.begin(), tmp.end());
+            } else {
+                Quad q;
+                q.depth = Vector3::Dot(pos - out.cameraPosition, viewDir);
+                std::copy(tmp.begin(), tmp.end(), q.v);
+                alpha.push_back(q);
+            }
+        }
+    }
+    std::sort(alpha.begin(), alpha.end(), [](const Quad& a, const Quad& b) { return a.depth > b.depth; });
+    if (!alpha.empty()) {
+        auto first = static_cast<uint32_t>(out.sprites.size());
+        for (const Quad& q : alpha) out.sprites.insert(out.sprites.end(), q.v, q.v + 4);
+        out.spriteBatches.push_back({SpriteBatch::Blend::Alpha, false, first, static_cast<uint32_t>(alpha.size())});
+    }
+    if (!additive.empty()) {
+        auto first = static_cast<uint32_t>(out.sprites.size());
+        out.sprites.insert(out.sprites.end(), additive.begin(), additive.end());
+        out.spriteBatches.push_back(
+            {SpriteBatch::Blend::Additive, false, first, static_cast<uint32_t>(additive.size() / 4)});
+    }
+}
+
+void FramePlanner::AddFlares(const RenderScene& s, const Inputs& in, FramePlan& out) {
+    const Camera& cam = *in.camera;
+    if (!cam.flareLayerEnabled) {
+        flareFade_.clear();
+        return;
+    }
+    const float w = static_cast<float>(in.screenWidth), h = static_cast<float>(in.screenHeight);
+    const auto first = static_cast<uint32_t>(out.sprites.size());
+    std::unordered_map<uint64_t, float> kept;
+    for (const Light* l : s.lights) {
+        if (!l->flare || l->intensity <= 0 || !cam.Draws(l->Owner().layer)) continue;
+        bool directional = l->type == Light::Type::Directional;
+        Vector3 p = directional ? out.cameraPosition - l->Direction().Normalized() * (cam.farClip * 0.5f) : l->Position();
+        Vector3 vp = cam.WorldToViewportPoint(p);
+        bool visible = vp.z > cam.nearClip && vp.x > -0.02f && vp.x < 1.02f && vp.y > -0.02f && vp.y < 1.02f;
+        if (visible && l->type == Light::Type::Spot) {
+            // A headlight flares only when it points roughly at the camera.
+            Vector3 toCam = (out.cameraPosition - p).Normalized();
+            visible = Vector3::Dot(toCam, l->Direction().Normalized()) > 0.2f;
+        }
+        float distance = Vector3::Distance(p, out.cameraPosition);
+        if (visible && !directional && distance > l->range * 8) visible = false;
+        if (visible) {
+            Vector3 dir = (p - out.cameraPosition) / std::max(distance, 1e-4f);
+            Bounds lamp = Bounds::FromCenterExtents(p, {0.05f, 0.05f, 0.05f});
+            for (const Bounds& b : occluders_) {
+                if (b.Intersects(lamp) || b.Contains(out.cameraPosition)) continue;
+                float hit = b.RayHit(out.cameraPosition, dir, distance);
+                if (hit >= 0 && hit < distance - 0.1f) {
+                    visible = false;
+                    break;
+                }
+            }
+        }
+        float& fade = flareFade_[l->InstanceId()];
+        fade = Mathf::MoveTowards(fade, visible ? 1.0f : 0.0f, in.deltaSeconds * 6);
+        kept[l->InstanceId()] = fade;
+        if (fade <= 0) continue;
+
+        float sx = vp.x * w, sy = (1 - vp.y) * h;
+        float cx = w * 0.5f, cy = h * 0.5f;
+        float nearness = directional ? 1.0f : Mathf::Clamp(10.0f / (distance + 6.0f), 0.2f, 1.0f);
+        float base = h * 0.16f * std::max(l->flareSize, 0.0f) * nearness;
+        Color c = l->color;
+        struct Element {
+            float t, size, alpha;
+            SpriteShape shape;
+        };
+        const Element elements[] = {{0, 1.0f, 0.55f, SpriteShape::Soft}, {0, 0.35f, 0.9f, SpriteShape::Soft},
+                                    {0.45f, 0.25f, 0.18f, SpriteShape::Ring}, {0.9f, 0.12f, 0.2f, SpriteShape::Soft},
+                                    {1.35f, 0.4f, 0.12f, SpriteShape::Ring}, {1.8f, 0.18f, 0.15f, SpriteShape::Soft}};
+        for (const Element& e : elements) {
+            float ex = sx + (cx - sx) * e.t, ey = sy + (cy - sy) * e.t;
+            float r = base * e.size;
+            float a = e.alpha * fade * Mathf::Clamp01(l->intensity);
+            uint32_t rgba = PackRgba({c.r * a, c.g * a, c.b * a, 1});  // additive: colour carries strength
+            PushQuad(out.sprites, {ex - r, ey - r, 0}, {ex + r, ey - r, 0}, {ex + r, ey + r, 0}, {ex - r, ey + r, 0},
+                     e.shape, rgba);
+        }
+    }
+    flareFade_ = std::move(kept);
+    auto quads = static_cast<uint32_t>((out.sprites.size() - first) / 4);
+    if (quads) out.spriteBatches.push_back({SpriteBatch::Blend::Additive, true, first, quads});
+}
+
+}  // namespace kora

@@ -1,0 +1,62 @@
+#include "platform/render/QualitySettings.h"
+
+#include "platform/core/World.h"
+
+namespace kora {
+
+namespace {
+int gLevel = -1;  // -1: not chosen, use the project default
+unsigned gVersion = 1;
+
+const std::vector<QualityLevel>* Levels(int* defaultLevel) {
+    World* w = World::CurrentOrNull();
+    if (!w) return nullptr;
+    if (defaultLevel) *defaultLevel = w->settings.defaultQualityLevel;
+    return &w->settings.qualityLevels;
+}
+}  // namespace
+
+int QualitySettings::GetQualityLevel() {
+    int def = 1;
+    const auto* levels = Levels(&def);
+    int n = levels ? static_cast<int>(levels->size()) : 0;
+    if (n == 0) return 0;
+    return Mathf::Clamp(gLevel < 0 ? def : gLevel, 0, n - 1);
+}
+
+int QualitySettings::SetQualityLevel(int level) {
+    int n = LevelCount();
+    int clamped = n == 0 ? 0 : Mathf::Clamp(level, 0, n - 1);
+    if (clamped != gLevel) {
+        gLevel = clamped;
+        ++gVersion;
+    }
+    return clamped;
+}
+
+void QualitySettings::Reset() {
+    gLevel = -1;
+    ++gVersion;
+}
+
+QualityLevel QualitySettings::Current() {
+    const auto* levels = Levels(nullptr);
+    if (!levels || levels->empty()) return QualityLevel{};
+    return (*levels)[static_cast<size_t>(GetQualityLevel())];
+}
+
+int QualitySettings::LevelCount() {
+    const auto* levels = Levels(nullptr);
+    return levels ? static_cast<int>(levels->size()) : 0;
+}
+
+std::vector<std::string> QualitySettings::Names() {
+    std::vector<std::string> out;
+    if (const auto* levels = Levels(nullptr))
+        for (const auto& l : *levels) out.push_back(l.name);
+    return out;
+}
+
+unsigned QualitySettings::Version() { return gVersion; }
+
+}  // namespace kora

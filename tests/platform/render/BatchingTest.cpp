@@ -1,0 +1,150 @@
+#include "RenderFixture.h"
+#include "platform/render/Mesh.h"
+
+using namespace kora;
+using namespace kora::test;
+
+class Batching : public RenderFixture {
+protected:
+    // A camera 30 m back and up, looking down the +Z street the objects stand in.
+    Camera* StreetCamera() { return AddCamera({0, 12, -30}, {20, 0, 0}); }
+};
+
+TEST_F(Batching, StaticBoxesOfOneMaterialCollapseIntoTheirCells) {
+    Camera* cam = StreetCamera();
+    // 120 static boxes over a 20 x 40 m patch: two 32 m cells along Z, nothing more.
+    for (int i = 0; i < 120; ++i) AddMesh("Box", {static_cast<float>(i % 10) * 2, 0.5f, static_cast<float>(i / 10) * 3 + 1}, true);
+    FramePlan plan = Plan(cam);
+    EXPECT_EQ(plan.visibleObjects, 120u);
+    EXPECT_LE(plan.opaque.size(), 2u);
+    for (const DrawBatch& b : plan.opaque) EXPECT_TRUE(b.merged);
+    size_t vertices = 0;
+    for (const DrawBatch& b : plan.opaque) vertices += b.mesh->vertices.size();
+    EXPECT_EQ(vertices, 120u * 24u);
+
+    // A second texture splits its cell's batch; the rest stay merged.
+    AddMesh("Box", {4, 0.5f, 2}, true)->texture = "Checker";
+    plan = Plan(cam);
+    EXPECT_LE(plan.opaque.size(), 3u);
+    EXPECT_EQ(planner.Batcher().RebuiltLastUpdate(), 1u);  // only the new texture's cell was built
+}
+
+TEST_F(Batching, MovingAStaticObjectRebuildsOnlyItsCells) {
+    Camera* cam = StreetCamera();
+    MeshRenderer* mover = nullptr;
+    for (int i = 0; i < 40; ++i) {
+        MeshRenderer* r = AddMesh("Box", {static_cast<float>(i % 5) * 2, 0.5f, static_cast<float>(i / 5) * 10}, true);
+        if (i == 0) mover = r;
+    }
+    Plan(cam);
+    Plan(cam);
+    EXPECT_EQ(planner.Batcher().RebuiltLastUpdate(), 0u);  // nothing changed
+
+    mover->GetTransform().SetPosition({0, 0.5f, 1.5f});  // same cell
+    FramePlan plan = Plan(cam);
+    EXPECT_EQ(planner.Batcher().RebuiltLastUpdate(), 1u);
+    bool found = false;
+    for (const DrawBatch& b : plan.opaque)
+        for (const MeshVertex& v : b.mesh->vertices)
+            if (std::abs(v.position.z - 2.0f) < 1e-4f && std::abs(v.position.x - 0.5f) < 1e-4f) found = true;
+    EXPECT_TRUE(found) << "the merged buffer shows the box at its new place";
+
+    mover->color = Color::Red();  // a material change counts too
+    Plan(cam);
+    EXPECT_EQ(planner.Batcher().RebuiltLastUpdate(), 1u);
+
+    world->Destroy(&mover->Owner());  // leaving empties its share of the cell
+    plan = Plan(cam);
+    EXPECT_EQ(plan.visibleObjects, 39u);
+}
+
+TEST_F(Batching, MovingObjectsAreInstancedByMeshAndTexture) {
+    Camera* cam = StreetCamera();
+    // Twenty toy cars of five parts each: 100 renderers, but only four distinct mesh+texture pairs.
+    for (int car = 0; car < 20; ++car) {
+        SceneObject* root = world->CreateObject("Car");
+        root->GetTransform().SetPosition({static_cast<float>(car % 5) * 4 - 8, 0, static_cast<float>(car / 5) * 8 + 4});
+        AddMesh("Box", {0, 0.5f, 0}, false, root)->color = Color::Hex(0xE53935);
+        AddMesh("Box", {0, 1.0f, -0.2f}, false, root)->color = Color::Hex(0xFFD54F);
+        for (float x : {-0.6f, 0.6f}) AddMesh("Wheel", {x, 0.3f, 0.7f}, false, root);
+        AddMesh("Sphere", {0, 1.4f, 0}, false, root)->texture = "Checker";
+    }
+    FramePlan plan = Plan(cam);
+    EXPECT_EQ(plan.visibleObjects, 100u);
+    EXPECT_EQ(plan.opaque.size(), 3u);  // Box, Wheel, Sphere+Checker
+    uint32_t instances = 0;
+    for (const DrawBatch& b : plan.opaque) instances += b.instanceCount;
+    EXPECT_EQ(instances, 100u);
+
+    // Transparent ones are drawn one by one, farthest first.
+    for (int i = 0; i < 3; ++i) {
+        MeshRenderer* glass = AddMesh("Box", {0, 1, static_cast<float>(i) * 10});
+        glass->transparent = true;
+        glass->alpha = 0.4f;
+    }
+    plan = Plan(cam);
+    ASSERT_EQ(plan.transparent.size(), 3u);
+    EXPECT_GT(plan.transparent[0].sortDistance, plan.transparent[2].sortDistance);
+    EXPECT_NEAR(plan.instances[plan.transparent[0].firstInstance].color[3], 0.4f, 1e-5);
+}
+
+TEST_F(Batching, AFewHundredObjectsNeedFewDraws) {
+    Camera* cam = StreetCamera();
+    for (int i = 0; i < 200; ++i) {
+        const char* meshes[] = {"Box", "Cylinder", "Sphere", "Ramp"};
+        AddMesh(meshes[i % 4], {static_cast<float>(i % 20) * 3 - 30, 0.5f, static_cast<float>(i / 20) * 6}, true)
+            ->color = Color::Hex(0x00897B);
+    }
+    for (int i = 0; i < 100; ++i) AddMesh(i % 2 ? "Wheel" : "Box", {static_cast<float>(i % 10), 0.3f, static_cast<float>(i / 10) * 4});
+    AddLight(Light::Type::Point, {0, 3, 10}, 12);
+    FramePlan plan = Plan(cam);
+    EXPECT_EQ(plan.visibleObjects + plan.culledObjects, 300u);
+    EXPECT_LT(plan.opaque.size(), 20u);
+    EXPECT_LT(plan.DrawCalls(), 60u);  // shadow casters included
+}
+
+TEST_F(Batching, CullsBehindTheCameraBeyondTheDrawDistanceAndByLayer) {
+    Camera* cam = AddCamera({0, 1, 0});
+    AddMesh("Box", {0, 0, 20});                        // ahead
+    AddMesh("Box", {0, 0, -20});                       // behind
+    AddMesh("Box", {0, 0, 250});                       // beyond Low's 160 m, within Medium's 300 m
+    AddMesh("Box", {3, 0, 20})->Owner().layer = 8;     // TrafficCar layer
+    cam->cullingMask = ~(1 << 8);
+    QualitySettings::SetQualityLevel(1);
+    FramePlan plan = Plan(cam);
+    EXPECT_EQ(plan.visibleObjects, 2u);
+    QualitySettings::SetQualityLevel(0);
+    plan = Plan(cam);
+    EXPECT_EQ(plan.visibleObjects, 1u);
+    cam->cullingMask = -1;
+    plan = Plan(cam);
+    EXPECT_EQ(plan.visibleObjects, 2u);
+}
+
+TEST_F(Batching, EachObjectGetsTheLightsThatReachIt) {
+    Camera* cam = StreetCamera();
+    MeshRenderer* near = AddMesh("Box", {0, 0.5f, 5});
+    MeshRenderer* far = AddMesh("Sphere", {0, 0.5f, 40});
+    MeshRenderer* traffic = AddMesh("Cylinder", {1, 0.5f, 5});
+    traffic->Owner().layer = 8;
+    Light* lamp = AddLight(Light::Type::Point, {0, 3, 6}, 8);
+    lamp->cullingMask = ~(1 << 8);  // not on traffic
+    Light* headlight = AddLight(Light::Type::Spot, {0, 0.5f, 30}, 20);
+    headlight->GetTransform().SetEulerAngles({0, 180, 0});  // shining back toward -Z: away from `far`
+    FramePlan plan = Plan(cam);
+    ASSERT_EQ(plan.lights.size(), 2u);
+    auto lightsOf = [&](const Mesh* mesh) {
+        std::vector<FrameLight::Kind> kinds;
+        for (const DrawBatch& b : plan.opaque)
+            if (b.mesh == mesh)
+                for (uint8_t idx : plan.instances[b.firstInstance].lights)
+                    if (idx != kNoLight) kinds.push_back(plan.lights[idx].kind);
+        return kinds;
+    };
+    EXPECT_EQ(lightsOf(near->ResolvedMesh()), std::vector<FrameLight::Kind>({FrameLight::Kind::Point}));
+    EXPECT_TRUE(lightsOf(far->ResolvedMesh()).empty()) << "behind the spot and out of the lamp's range";
+    EXPECT_TRUE(lightsOf(traffic->ResolvedMesh()).empty()) << "the lamp's culling mask leaves traffic out";
+    headlight->GetTransform().SetEulerAngles({0, 0, 0});  // now toward the sphere
+    plan = Plan(cam);
+    EXPECT_EQ(lightsOf(far->ResolvedMesh()), std::vector<FrameLight::Kind>({FrameLight::Kind::Spot}));
+}
