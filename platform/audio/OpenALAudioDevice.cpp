@@ -66,6 +66,7 @@ public:
     int VoiceCount() const override { return static_cast<int>(sources_.size()); }
 
     void Start(int voice, const AudioClip& clip, double offsetSeconds, const VoiceSettings& settings) override {
+        Bind();
         ALuint buffer = BufferFor(clip);
         if (!buffer || !Valid(voice)) return;
         ALuint s = sources_[static_cast<size_t>(voice)];
@@ -77,10 +78,12 @@ public:
     }
 
     void Update(int voice, const VoiceSettings& settings) override {
+        Bind();
         if (Valid(voice)) Apply(sources_[static_cast<size_t>(voice)], settings);
     }
 
     void Stop(int voice) override {
+        Bind();
         if (!Valid(voice)) return;
         ALuint s = sources_[static_cast<size_t>(voice)];
         alSourceStop(s);
@@ -88,6 +91,11 @@ public:
     }
 
 private:
+    // AL calls go to the current context; another device (a second world) may have taken it.
+    void Bind() {
+        if (alcGetCurrentContext() != context_) alcMakeContextCurrent(context_);
+    }
+
     bool Valid(int voice) const { return voice >= 0 && voice < static_cast<int>(sources_.size()); }
 
     std::string DeviceName() const {

@@ -68,6 +68,12 @@ protected:
         c.source = "test";
         return AudioClips::Add(std::move(c));
     }
+    // The clip library lives for the whole process: a name never used before, so a test sees a
+    // first lookup even when repeated.
+    static std::string Fresh(const std::string& base) {
+        static int counter = 0;
+        return base + std::to_string(++counter);
+    }
     AudioSource* LoopingSource(const std::string& name, const AudioClip* clip) {
         SceneObject* o = world->CreateObject(name);
         auto* s = o->AddComponent<AudioSource>();

@@ -57,20 +57,22 @@ TEST_F(ClipFilesTest, WavFileLoadsByNameExactly) {
     original.channels = 2;
     for (int i = 0; i < 1000; ++i) original.samples.push_back(static_cast<int16_t>(i * 31 - 15000));
     std::string error;
-    ASSERT_TRUE(WavFile::Write((dir / "audio" / "FileBeep.wav").string(), original, error)) << error;
+    const std::string name = Fresh("FileBeep");
+    ASSERT_TRUE(WavFile::Write((dir / "audio" / (name + ".wav")).string(), original, error)) << error;
 
-    const AudioClip* clip = AudioClips::Get("FileBeep");
+    const AudioClip* clip = AudioClips::Get(name);
     ASSERT_NE(clip, nullptr);
     EXPECT_EQ(clip->sampleRate, 16000);
     EXPECT_EQ(clip->channels, 2);
     EXPECT_EQ(clip->samples, original.samples);
-    EXPECT_NE(clip->source.find("FileBeep.wav"), std::string::npos);
+    EXPECT_NE(clip->source.find(name + ".wav"), std::string::npos);
 }
 
 TEST_F(ClipFilesTest, OggFileLoadsByName) {
+    const std::string name = Fresh("OggTone");
     std::filesystem::copy_file(std::string(KORA_SOURCE_DIR) + "/tests/platform/audio/data/Tone.ogg",
-                               dir / "audio" / "OggTone.ogg");
-    const AudioClip* clip = AudioClips::Get("OggTone");
+                               dir / "audio" / (name + ".ogg"));
+    const AudioClip* clip = AudioClips::Get(name);
     ASSERT_NE(clip, nullptr);
     EXPECT_EQ(clip->sampleRate, 22050);
     EXPECT_EQ(clip->channels, 1);
@@ -112,22 +114,23 @@ TEST_F(ClipFilesTest, DamagedWavIsNamedWithItsBadValue) {
 }
 
 TEST_F(ClipFilesTest, BrokenFileFallsBackToTheBuiltInSoundOrToNothing) {
-    AudioClips::Register("FallbackTone", [] {
+    const std::string tone = Fresh("FallbackTone"), broken = Fresh("JustBroken");
+    AudioClips::Register(tone, [] {
         synth::SampleBuffer b(8000, 1, 0.1f);
         b.samples.assign(b.samples.size(), 0.25f);
         return b;
     });
-    WriteBytes("FallbackTone.wav", {'R', 'I', 'F', 'F', 1, 2, 3});
-    WriteBytes("JustBroken.ogg", std::vector<uint8_t>(500, 0x4F));
+    WriteBytes(tone + ".wav", {'R', 'I', 'F', 'F', 1, 2, 3});
+    WriteBytes(broken + ".ogg", std::vector<uint8_t>(500, 0x4F));
 
-    const AudioClip* fallback = AudioClips::Get("FallbackTone");
+    const AudioClip* fallback = AudioClips::Get(tone);
     ASSERT_NE(fallback, nullptr);
     EXPECT_EQ(fallback->source, "synth");
-    EXPECT_TRUE(LogRecord::Contains("FallbackTone.wav"));
+    EXPECT_TRUE(LogRecord::Contains(tone + ".wav"));
     EXPECT_TRUE(LogRecord::Contains("using the built-in sound"));
 
-    EXPECT_EQ(AudioClips::Get("JustBroken"), nullptr);
-    EXPECT_TRUE(LogRecord::Contains("JustBroken.ogg: not a valid Ogg Vorbis stream"));
+    EXPECT_EQ(AudioClips::Get(broken), nullptr);
+    EXPECT_TRUE(LogRecord::Contains(broken + ".ogg: not a valid Ogg Vorbis stream"));
 }
 
 TEST(OggFileTest, GarbageAndEmptyInputAreRefused) {

@@ -10,12 +10,13 @@ namespace {
 class ClipLibraryTest : public AudioFixture {};
 
 TEST_F(ClipLibraryTest, UnknownNameLogsOnceAndReturnsNull) {
-    EXPECT_EQ(AudioClips::Get("Trombone"), nullptr);
-    EXPECT_TRUE(LogRecord::Contains("unknown clip \"Trombone\""));
-    EXPECT_FALSE(AudioClips::Exists("Trombone"));
+    const std::string name = Fresh("Trombone");
+    EXPECT_EQ(AudioClips::Get(name), nullptr);
+    EXPECT_TRUE(LogRecord::Contains("unknown clip \"" + name + "\""));
+    EXPECT_FALSE(AudioClips::Exists(name));
     LogRecord::Clear();
-    EXPECT_EQ(AudioClips::Get("Trombone"), nullptr);
-    EXPECT_FALSE(LogRecord::Contains("Trombone")) << "asking every frame must not flood the log";
+    EXPECT_EQ(AudioClips::Get(name), nullptr);
+    EXPECT_FALSE(LogRecord::Contains(name)) << "asking every frame must not flood the log";
 }
 
 TEST_F(ClipLibraryTest, NamesThatCouldReachOutsideTheAudioFolderAreRefused) {

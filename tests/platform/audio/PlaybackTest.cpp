@@ -99,9 +99,10 @@ TEST_F(PlaybackTest, PauseHoldsThePositionAndStopEndsASelfRemovingSource) {
 
 TEST_F(PlaybackTest, UnknownClipPlaysNothingLogsAndLeavesNoObjectBehind) {
     SceneObject* car = world->CreateObject("Car");
-    EXPECT_EQ(AudioSource::PlayOneShotOn(*car, "NoSuchHonk"), nullptr);
+    const std::string honk = Fresh("NoSuchHonk");
+    EXPECT_EQ(AudioSource::PlayOneShotOn(*car, honk), nullptr);
     EXPECT_EQ(car->ChildCount(), 0u);
-    EXPECT_TRUE(LogRecord::Contains("NoSuchHonk"));
+    EXPECT_TRUE(LogRecord::Contains(honk));
 
     // A self-removing source whose clip cannot play still goes away instead of lingering.
     SceneObject* o = world->CreateObject("Orphan");
