@@ -1,0 +1,128 @@
+#include "platform/ui/GlyphAtlas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/ui/Font.h"
+
+namespace kora {
+namespace {
+constexpr int kGap = 1;  // empty pixels around every glyph so linear filtering never bleeds
+
+// Grows coverage by `radius` pixels with a round, anti-aliased edge.
+std::vector<uint8_t> Dilate(const std::vector<uint8_t>& src, int w, int h, int radius, int& outW, int& outH) {
+    outW = w + 2 * radius;
+    outH = h + 2 * radius;
+    std::vector<uint8_t> dst(static_cast<size_t>(outW) * outH, 0);
+    struct Tap {
+        int dx, dy;
+        float weight;  // 1 inside the disc, fading over its last pixel
+    };
+    std::vector<Tap> taps;
+    for (int dy = -radius; dy <= radius; ++dy)
+        for (int dx = -radius; dx <= radius; ++dx) {
+            float d = std::sqrt(static_cast<float>(dx * dx + dy * dy));
+            float weight = std::clamp(static_cast<float>(radius) + 0.5f - d, 0.0f, 1.0f);
+            if (weight > 0) taps.push_back({dx, dy, weight});
+        }
+    for (int y = 0; y < outH; ++y)
+        for (int x = 0; x < outW; ++x) {
+            float best = 0;
+            for (const Tap& t : taps) {
+                int sx = x - radius + t.dx, sy = y - radius + t.dy;
+                if (sx < 0 || sy < 0 || sx >= w || sy >= h) continue;
+                best = std::max(best, src[static_cast<size_t>(sy) * w + sx] * t.weight);
+                if (best >= 255) break;
+            }
+            dst[static_cast<size_t>(y) * outW + x] = static_cast<uint8_t>(best + 0.5f);
+        }
+    return dst;
+}
+}  // namespace
+
+GlyphAtlas::GlyphAtlas(const Font& font, int pixelSize, int outlinePixels)
+    : font_(font), pixelSize_(std::max(pixelSize, 1)), outline_(std::max(outlinePixels, 0)) {
+    // About a hundred glyphs per page at this size; pages stay square powers of two.
+    int cell = pixelSize_ + 2 * outline_ + 2 * kGap;
+    pageSize_ = 256;
+    while (pageSize_ < cell * 10 && pageSize_ < 2048) pageSize_ *= 2;
+}
+
+GlyphAtlas::~GlyphAtlas() {
+    for (auto& p : pages_) Textures::Destroy(p.texture);
+}
+
+bool GlyphAtlas::Place(int w, int h, int& page, int& x, int& y) {
+    if (w + 2 * kGap > pageSize_ || h + 2 * kGap > pageSize_) return false;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!pages_.empty()) {
+            Page& p = pages_.back();
+            if (p.shelfX + w + 2 * kGap > pageSize_) {  // next shelf
+                p.shelfY += p.shelfHeight;
+                p.shelfX = 0;
+                p.shelfHeight = 0;
+            }
+            if (p.shelfY + h + 2 * kGap <= pageSize_) {
+                page = static_cast<int>(pages_.size()) - 1;
+                x = p.shelfX + kGap;
+                y = p.shelfY + kGap;
+                p.shelfX += w + 2 * kGap;
+                p.shelfHeight = std::max(p.shelfHeight, h + 2 * kGap);
+                return true;
+            }
+        }
+        Page fresh;
+        fresh.rgba.assign(static_cast<size_t>(pageSize_) * pageSize_ * 4, 0);
+        for (size_t i = 0; i < fresh.rgba.size(); i += 4) fresh.rgba[i] = fresh.rgba[i + 1] = fresh.rgba[i + 2] = 255;
+        fresh.texture = Textures::Create(pageSize_, pageSize_, fresh.rgba.data());
+        pages_.push_back(std::move(fresh));
+    }
+    return false;
+}
+
+const GlyphAtlas::Glyph& GlyphAtlas::Get(uint32_t codepoint) {
+    auto it = glyphs_.find(codepoint);
+    if (it != glyphs_.end()) return it->second;
+    Glyph g;
+    Font::Bitmap bm = font_.Rasterize(codepoint, pixelSize_);
+    if (bm.width > 0 && bm.height > 0) {
+        int w = bm.width, h = bm.height;
+        std::vector<uint8_t> alpha = std::move(bm.alpha);
+        if (outline_ > 0) alpha = Dilate(alpha, bm.width, bm.height, outline_, w, h);
+        int page = 0, x = 0, y = 0;
+        if (Place(w, h, page, x, y)) {
+            Page& p = pages_[static_cast<size_t>(page)];
+            for (int row = 0; row < h; ++row)
+                for (int col = 0; col < w; ++col)
+                    p.rgba[(static_cast<size_t>(y + row) * pageSize_ + x + col) * 4 + 3] =
+                        alpha[static_cast<size_t>(row) * w + col];
+            p.dirty = true;
+            const float inv = 1.0f / static_cast<float>(pageSize_);
+            g.page = page;
+            g.u0 = x * inv;
+            g.v0 = y * inv;
+            g.u1 = (x + w) * inv;
+            g.v1 = (y + h) * inv;
+            g.width = w;
+            g.height = h;
+            g.offsetX = bm.offsetX - outline_;
+            g.offsetY = bm.offsetY - outline_;
+        }
+    }
+    return glyphs_.emplace(codepoint, g).first->second;
+}
+
+TextureId GlyphAtlas::PageTexture(int page) const {
+    if (page < 0 || page >= static_cast<int>(pages_.size())) return {};
+    return pages_[static_cast<size_t>(page)].texture;
+}
+
+void GlyphAtlas::Upload() {
+    for (Page& p : pages_)
+        if (p.dirty) {
+            Textures::Update(p.texture, pageSize_, pageSize_, p.rgba.data());
+            p.dirty = false;
+        }
+}
+
+}  // namespace kora

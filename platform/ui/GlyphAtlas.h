@@ -1,0 +1,58 @@
+#pragma once
+// Glyph bitmaps of one font at one pixel size, rendered on first use into texture pages. An
+// outline atlas holds the same glyphs grown by `outlinePixels` (a round dilation), drawn under the
+// plain glyphs in the outline colour: two quads per character instead of eight offset copies.
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include <cstddef>  // DrawList2D.h uses size_t without including it
+
+#include "platform/render/DrawList2D.h"
+
+namespace kora {
+
+class Font;
+
+class GlyphAtlas {
+public:
+    struct Glyph {
+        int page = -1;                   // -1: nothing to draw (space)
+        float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+        int width = 0, height = 0;       // pixels, outline included
+        int offsetX = 0, offsetY = 0;    // top-left from the pen on the baseline
+    };
+
+    GlyphAtlas(const Font& font, int pixelSize, int outlinePixels);
+    ~GlyphAtlas();
+    GlyphAtlas(const GlyphAtlas&) = delete;
+    GlyphAtlas& operator=(const GlyphAtlas&) = delete;
+
+    int PixelSize() const { return pixelSize_; }
+    int OutlinePixels() const { return outline_; }
+    const Glyph& Get(uint32_t codepoint);
+    TextureId PageTexture(int page) const;
+    // Sends pages that gained glyphs to their textures; call once after drawing a frame's text.
+    void Upload();
+    int PageCount() const { return static_cast<int>(pages_.size()); }
+    int PageSize() const { return pageSize_; }
+
+private:
+    struct Page {
+        std::vector<uint8_t> rgba;
+        TextureId texture;
+        bool dirty = false;
+        int shelfX = 0, shelfY = 0, shelfHeight = 0;
+    };
+    bool Place(int w, int h, int& page, int& x, int& y);
+
+    const Font& font_;
+    int pixelSize_;
+    int outline_;
+    int pageSize_;
+    std::vector<Page> pages_;
+    std::unordered_map<uint32_t, Glyph> glyphs_;
+};
+
+}  // namespace kora

@@ -1,0 +1,101 @@
+#include "platform/ui/UiLayout.h"
+
+#include <algorithm>
+
+#include "platform/core/SceneObject.h"
+#include "platform/core/World.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/Selectable.h"
+#include "platform/ui/Slider.h"
+
+namespace kora {
+namespace {
+
+struct Pass {
+    UiFrame& out;
+    float screenHeight;
+    float canvasScale;
+    long long frame;
+    Canvas* canvas;
+
+    UiRect ToPixels(const RectTransform::Box& b) const {
+        return {b.minX * canvasScale, screenHeight - b.maxY * canvasScale, b.Width() * canvasScale,
+                b.Height() * canvasScale};
+    }
+
+    int Add(SceneObject& o, int parent, const RectTransform::Box& box, Vector2 scale) {
+        UiNode n;
+        n.object = &o;
+        n.canvas = canvas;
+        n.parent = parent;
+        n.box = box;
+        n.scale = scale;
+        n.rect = ToPixels(box);
+        n.pixelsPerUnit = canvasScale * std::min(std::abs(scale.x), std::abs(scale.y));
+        n.firstGraphic = static_cast<int>(out.graphics.size());
+        for (const auto& c : o.Components()) {
+            if (!c->IsEnabled()) continue;
+            if (auto* g = dynamic_cast<Graphic*>(c.get())) out.graphics.push_back(g);
+            else if (auto* s = dynamic_cast<Selectable*>(c.get()); s && !n.selectable) n.selectable = s;
+        }
+        n.graphicCount = static_cast<int>(out.graphics.size()) - n.firstGraphic;
+        if (auto* rt = o.GetComponent<RectTransform>()) UiLayout::Record(*rt, n.rect, n.pixelsPerUnit, frame);
+        int index = static_cast<int>(out.nodes.size());
+        out.nodes.push_back(n);
+        out.index[&o] = index;
+        return index;
+    }
+
+    void Children(SceneObject& o, int node) {
+        for (size_t i = 0; i < o.ChildCount(); ++i) {
+            SceneObject* child = o.Child(i);
+            if (!child || !child->ActiveSelf()) continue;
+            const UiNode& parent = out.nodes[static_cast<size_t>(node)];
+            RectTransform::Box parentBox = parent.box;
+            Vector2 parentScale = parent.scale;
+            Vector3 ls = child->GetTransform().LocalScale();
+            Vector2 own{ls.x, ls.y};
+            if (auto* slider = child->GetComponent<Slider>()) slider->UpdateVisuals();
+            RectTransform::Box box = parentBox;
+            if (auto* rt = child->GetComponent<RectTransform>()) box = rt->Place(parentBox, parentScale, own);
+            int index = Add(*child, node, box, {parentScale.x * own.x, parentScale.y * own.y});
+            Children(*child, index);
+        }
+    }
+};
+
+bool HasCanvasAncestor(const SceneObject& o) {
+    for (SceneObject* p = o.Parent(); p; p = p->Parent())
+        if (auto* c = p->GetComponent<Canvas>(); c && c->IsEnabled()) return true;
+    return false;
+}
+
+}  // namespace
+
+void UiLayout::Run(const World& world, float screenWidth, float screenHeight, SafeArea safe, long long frame,
+                   UiFrame& out) {
+    out.nodes.clear();
+    out.graphics.clear();
+    out.index.clear();
+    out.screenWidth = screenWidth;
+    out.screenHeight = screenHeight;
+    std::vector<Canvas*> roots;
+    for (Canvas* c : Canvas::Live())
+        if (&c->GetWorld() == &world && c->IsActiveAndEnabled() && !HasCanvasAncestor(c->Owner())) roots.push_back(c);
+    std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
+    for (Canvas* canvas : roots) {
+        float k = canvas->ScaleFor(screenWidth, screenHeight);
+        SafeArea s = canvas->useSafeArea ? safe : SafeArea{};
+        RectTransform::Box root;
+        root.minX = s.left / k;
+        root.minY = s.bottom / k;
+        root.maxX = std::max(root.minX, (screenWidth - s.right) / k);
+        root.maxY = std::max(root.minY, (screenHeight - s.top) / k);
+        Pass pass{out, screenHeight, k, frame, canvas};
+        int index = pass.Add(canvas->Owner(), -1, root, {1, 1});
+        pass.Children(canvas->Owner(), index);
+    }
+}
+
+}  // namespace kora

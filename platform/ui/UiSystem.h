@@ -1,0 +1,96 @@
+#pragma once
+// Runs the canvases of one world. Install it once per world, after the window's system (which feeds
+// the input) and before the renderer draws:
+//     auto ui = kora::UiSystem::Install(world);   // keep it alive; destroy it before the world
+//     ui->SetScreenSize(width, height);           // every frame or on resize (headless: 1280x720)
+// Phase 1 (OnInput): lays out, then routes the mouse and every touch through the same path: the
+// topmost element under the pointer is hovered, pressed and clicked (see Selectable, Button).
+// Phase 5 (OnFrameEnd): lays out again with the frame's changes and draws every canvas into
+// FrameOverlay(), so the overlay is complete before any renderer's OnRender, whatever the order
+// of the systems.
+// Game code asks PointerOverUi() before reacting to a press, so a tap on a button is not also a
+// tap on the road.
+
+#include <memory>
+#include <unordered_map>
+
+#include "platform/core/Handle.h"
+#include "platform/core/World.h"
+#include "platform/ui/UiLayout.h"
+
+namespace kora {
+
+class DrawList2D;
+class Graphic;
+class Selectable;
+
+class UiSystem final : public WorldSystem {
+public:
+    [[nodiscard]] static std::unique_ptr<UiSystem> Install(World& world);
+    static UiSystem* Of(const World& world);
+    // False when the world has no UiSystem.
+    static bool PointerOverUi(const World& world);
+    ~UiSystem() override;
+
+    World& GetWorld() const { return world_; }
+    void SetScreenSize(float width, float height);
+    Vector2 ScreenSize() const { return {width_, height_}; }
+    void SetSafeArea(SafeArea insets) { safe_ = insets; }
+    SafeArea GetSafeArea() const { return safe_; }
+
+    // Whether the mouse or any touch is over a UI element (or holding one) this frame, or the
+    // immediate-mode GUI wants the mouse.
+    bool PointerOverUi() const;
+    bool TouchOverUi(int touchId) const;
+    // Set by the GUI system: its windows own the mouse, so canvases ignore it.
+    void SetGuiCapturesMouse(bool captures) { guiCapturesMouse_ = captures; }
+
+    struct Hit {
+        Selectable* selectable = nullptr;  // interactable element that would get the press
+        SceneObject* object = nullptr;     // topmost object hit (graphic or selectable)
+        bool overUi = false;
+    };
+    // What a pointer at `position` (window pixels) would hit. Outside the system's own passes these
+    // lay out afresh first, so they never read objects destroyed since the last pass.
+    Hit HitTest(Vector2 position);
+    // The object's rectangle; false when it is not laid out (hidden, or not under a live canvas).
+    bool ScreenRectOf(const SceneObject& object, UiRect& rect);
+    // Lays out now.
+    void UpdateLayout();
+    const UiFrame& Frame();
+    // Draws every canvas into `list` (the system draws into FrameOverlay() itself each frame).
+    void Draw(DrawList2D& list);
+
+    void OnInput(World& world) override;
+    void OnFrameEnd(World& world) override;
+
+private:
+    explicit UiSystem(World& world);
+    struct Pointer {
+        int id = 0;
+        Vector2 position, pressPosition, lastDragPosition;
+        bool down = false;
+        bool overUi = false;
+        bool seen = false;
+        Handle<Selectable> pressed;
+        Handle<Selectable> over;  // element under it (hover for the mouse; touches only while down)
+    };
+    void Route(Pointer& p, Vector2 position, bool down, bool blocked);
+    void UpdateSelectables();
+    void Fresh() {
+        if (!inPass_) UpdateLayout();
+    }
+    Hit HitTestNow(Vector2 position) const;
+    void DrawNodes(DrawList2D& list);
+
+    World& world_;
+    float width_ = 1280, height_ = 720;
+    SafeArea safe_;
+    UiFrame frame_;
+    Pointer mouse_;
+    std::unordered_map<int, Pointer> touches_;
+    bool guiCapturesMouse_ = false;
+    bool inPass_ = false;  // inside OnInput/OnFrameEnd, where the layout is this frame's
+};
+
+}  // namespace kora
