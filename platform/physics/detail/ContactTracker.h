@@ -1,0 +1,51 @@
+#pragma once
+// Turns Bullet's contact manifolds into the game's callbacks after each step: trigger enter, stay and
+// exit, and collision enter with the impact speed. Pairs are remembered between steps; a pair whose
+// collider leaves the world (disabled, pooled away, destroyed) exits at the next step, or at once
+// when the collider is being destroyed.
+
+#include <btBulletDynamicsCommon.h>
+
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "platform/core/Handle.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Collision.h"
+
+namespace kora::detail {
+
+class PhysicsScene;
+
+class ContactTracker {
+public:
+    explicit ContactTracker(PhysicsScene& scene) : scene_(scene) {}
+
+    void Update();
+    void Forget(Collider& c);                     // it left the world: its trigger pairs exit
+    void Forget(const btCollisionObject& object);  // it left the world: its touches end
+    void FlushExits(Collider& c);                 // deliver its pending exits now (it is being destroyed)
+
+private:
+    struct TriggerPair {
+        Handle<Collider> a, b;  // a is a trigger
+        long long seenStep = 0;
+    };
+    struct Touch {
+        long long seenStep = 0;
+    };
+    using ColliderKey = std::pair<const Collider*, const Collider*>;
+    using ObjectKey = std::pair<const btCollisionObject*, const btCollisionObject*>;
+
+    void DeliverTrigger(int kind, Collider& a, Collider& b);
+    void DeliverCollision(const btPersistentManifold& m, Collider& a, Collider& b);
+
+    PhysicsScene& scene_;
+    long long step_ = 0;
+    std::map<ColliderKey, TriggerPair> triggers_;
+    std::map<ObjectKey, Touch> touches_;
+    std::vector<TriggerPair> pendingExits_;
+};
+
+}  // namespace kora::detail

@@ -1,0 +1,189 @@
+// PhysicsScene's ray casts and overlap tests.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/SceneObject.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/physics/detail/PhysicsScene.h"
+
+namespace kora::detail {
+
+namespace {
+
+bool LayerIn(unsigned mask, const Collider& c) { return (mask >> (c.Owner().layer & 31)) & 1u; }
+
+// Collects the Bullet objects whose boxes the ray's path crosses.
+struct RayCandidates final : btBroadphaseRayCallback {
+    std::vector<const btCollisionObject*> found;
+    RayCandidates(const btVector3& from, const btVector3& to) {
+        btVector3 dir = (to - from).normalized();
+        for (int i = 0; i < 3; ++i) m_rayDirectionInverse[i] = dir[i] == 0 ? BT_LARGE_FLOAT : 1 / dir[i];
+        m_signs[0] = m_rayDirectionInverse[0] < 0;
+        m_signs[1] = m_rayDirectionInverse[1] < 0;
+        m_signs[2] = m_rayDirectionInverse[2] < 0;
+        m_lambda_max = dir.dot(to - from);
+    }
+    bool process(const btBroadphaseProxy* proxy) override {
+        found.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        return true;
+    }
+};
+
+// Exact ray against an oriented box (slabs). Rays that start inside do not hit, like a wall seen
+// from within. Returns the entry distance and the face normal.
+bool RayBox(const btVector3& origin, const btVector3& dir, float length, const btTransform& box, const btVector3& half,
+            float& distance, btVector3& normal) {
+    const btMatrix3x3& r = box.getBasis();
+    btVector3 o = (origin - box.getOrigin()) * r;  // into the box frame (transpose)
+    btVector3 d = dir * r;
+    float enter = -BT_LARGE_FLOAT, leave = BT_LARGE_FLOAT;
+    int axis = -1;
+    float sign = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(d[i]) < 1e-12f) {
+            if (o[i] < -half[i] || o[i] > half[i]) return false;
+            continue;
+        }
+        float inv = 1 / d[i];
+        float t0 = (-half[i] - o[i]) * inv, t1 = (half[i] - o[i]) * inv;
+        float s = -1;  // entering through the -half face
+        if (t0 > t1) {
+            std::swap(t0, t1);
+            s = 1;
+        }
+        if (t0 > enter) {
+            enter = t0;
+            axis = i;
+            sign = s;
+        }
+        leave = std::min(leave, t1);
+        if (enter > leave) return false;
+    }
+    if (axis < 0 || enter < 0 || enter > length) return false;
+    btVector3 n(0, 0, 0);
+    n[axis] = sign;
+    normal = r * n;
+    distance = enter;
+    return true;
+}
+
+// Separating-axis test of two oriented boxes.
+bool BoxesOverlap(const btTransform& a, const btVector3& ha, const btTransform& b, const btVector3& hb) {
+    const btMatrix3x3& ra = a.getBasis();
+    const btMatrix3x3& rb = b.getBasis();
+    btVector3 axesA[3] = {ra.getColumn(0), ra.getColumn(1), ra.getColumn(2)};
+    btVector3 axesB[3] = {rb.getColumn(0), rb.getColumn(1), rb.getColumn(2)};
+    btVector3 d = b.getOrigin() - a.getOrigin();
+    auto separated = [&](const btVector3& axis) {
+        if (axis.length2() < 1e-10f) return false;
+        btScalar pa = 0, pb = 0;
+        for (int i = 0; i < 3; ++i) {
+            pa += std::fabs(axesA[i].dot(axis)) * ha[i];
+            pb += std::fabs(axesB[i].dot(axis)) * hb[i];
+        }
+        return std::fabs(d.dot(axis)) > pa + pb;
+    };
+    for (int i = 0; i < 3; ++i)
+        if (separated(axesA[i]) || separated(axesB[i])) return false;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            if (separated(axesA[i].cross(axesB[j]))) return false;
+    return true;
+}
+
+struct CollectCallback final : btBroadphaseAabbCallback {
+    std::vector<const btCollisionObject*> found;
+    bool process(const btBroadphaseProxy* proxy) override {
+        found.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        return true;
+    }
+};
+
+}  // namespace
+
+bool PhysicsScene::Raycast(Vector3 origin, Vector3 dir, float maxDistance, unsigned mask, bool triggers,
+                           RaycastHit* nearest, std::vector<RaycastHit>* all, const BodyRecord* ignore) {
+    if (!origin.IsFinite() || !dir.IsFinite() || !(maxDistance > 0)) return false;
+    Vector3 n = dir.Normalized();
+    if (n.SqrMagnitude() < 0.5f) return false;
+    // The broadphase needs an end point; 100 km covers any level.
+    float length = std::isfinite(maxDistance) ? std::min(maxDistance, 1e5f) : 1e5f;
+    btVector3 from = ToBt(origin), direction = ToBt(n), to = from + direction * length;
+    RayCandidates candidates(from, to);
+    broadphase_->rayTest(from, to, candidates);
+
+    RaycastHit best;
+    bool found = false;
+    auto test = [&](Collider* c, const btTransform& pose, const btVector3& half) {
+        if (!c || !LayerIn(mask, *c) || (c->isTrigger && !triggers)) return;
+        float d;
+        btVector3 normal;
+        if (!RayBox(from, direction, length, pose, half, d, normal)) return;
+        if (!all && found && d >= best.distance) return;
+        RaycastHit hit;
+        hit.collider = c;
+        hit.rigidBody = c->AttachedRigidBody();
+        hit.object = &c->Owner();
+        hit.point = origin + n * d;
+        hit.normal = FromBt(normal);
+        hit.distance = d;
+        if (all) all->push_back(hit);
+        best = hit;
+        found = true;
+    };
+    for (const btCollisionObject* o : candidates.found) {
+        auto* tag = static_cast<const NativeTag*>(o->getUserPointer());
+        if (!tag) continue;
+        if (ignore && OwnerBody(*o) == ignore) continue;
+        if (tag->kind == NativeKind::Body) {
+            auto* b = static_cast<const BodyRecord*>(tag);
+            for (size_t i = 0; i < b->solids.size(); ++i)
+                test(b->solids[i]->collider, o->getWorldTransform() * b->compound->getChildTransform(static_cast<int>(i)),
+                     ToBt(b->solids[i]->halfExtents));
+        } else {
+            auto* c = static_cast<const ColliderRecord*>(tag);
+            test(c->collider, o->getWorldTransform(), ToBt(c->halfExtents));
+        }
+    }
+    if (all) {
+        std::sort(all->begin(), all->end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+        return !all->empty();
+    }
+    if (found && nearest) *nearest = best;
+    return found;
+}
+
+std::vector<Collider*> PhysicsScene::OverlapBox(Vector3 center, Vector3 half, Quaternion rot, unsigned mask,
+                                                bool triggers) {
+    std::vector<Collider*> out;
+    if (!center.IsFinite() || !half.IsFinite() || !rot.IsFinite()) return out;
+    btVector3 h(std::fabs(half.x), std::fabs(half.y), std::fabs(half.z));
+    btTransform box = ToBt(center, rot);
+    btVector3 mn, mx;
+    btBoxShape shape(h);
+    shape.setMargin(0);
+    shape.getAabb(box, mn, mx);
+    CollectCallback cb;
+    broadphase_->aabbTest(mn, mx, cb);
+    auto test = [&](Collider* c, const btTransform& pose, const btVector3& extents) {
+        if (!c || !LayerIn(mask, *c) || (c->isTrigger && !triggers)) return;
+        if (BoxesOverlap(box, h, pose, extents) && std::find(out.begin(), out.end(), c) == out.end()) out.push_back(c);
+    };
+    for (const btCollisionObject* o : cb.found) {
+        auto* tag = static_cast<const NativeTag*>(o->getUserPointer());
+        if (!tag) continue;
+        if (tag->kind == NativeKind::Body) {
+            auto* b = static_cast<const BodyRecord*>(tag);
+            for (size_t i = 0; i < b->solids.size(); ++i)
+                test(b->solids[i]->collider, o->getWorldTransform() * b->compound->getChildTransform(static_cast<int>(i)),
+                     ToBt(b->solids[i]->halfExtents));
+        } else {
+            auto* c = static_cast<const ColliderRecord*>(tag);
+            test(c->collider, o->getWorldTransform(), ToBt(c->halfExtents));
+        }
+    }
+    return out;
+}
+
+}  // namespace kora::detail
