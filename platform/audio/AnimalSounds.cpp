@@ -40,7 +40,7 @@ SampleBuffer Wolf() {
     // Rises from a low moan to a held, quavering note, then sags away.
     const float length = 2.6f;
     return Voice(
-        length, 0.5f, 0x301Fu,
+        length, 0.3f, 0x301Fu,
         [](float t) {
             float rise = 1.0f - Decay(t, 0.18f);
             float fall = t > 1.8f ? (t - 1.8f) / 0.8f : 0.0f;

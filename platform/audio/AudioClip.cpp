@@ -17,7 +17,7 @@ AudioClip AudioClip::FromBuffer(std::string name, const synth::SampleBuffer& buf
         float s = buffer.samples[i];
         if (!std::isfinite(s)) s = 0;
         s = s > 1 ? 1 : (s < -1 ? -1 : s);
-        clip.samples[i] = static_cast<int16_t>(std::lround(s * 32767.0f));
+        clip.samples[i] = static_cast<int16_t>(s * 32767.0f + (s >= 0 ? 0.5f : -0.5f));  // rounded
     }
     return clip;
 }

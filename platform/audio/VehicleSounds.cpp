@@ -37,7 +37,7 @@ SampleBuffer MotorLoop(float fundamentalHz, float brightnessHz, float hiss, floa
 }
 }  // namespace
 
-SampleBuffer EngineHum() { return MotorLoop(80, 900, 0.35f, 0.06f, 0xE1u); }
+SampleBuffer EngineHum() { return MotorLoop(80, 900, 0.25f, 0.06f, 0xE1u); }
 
 SampleBuffer TrafficEngine() { return MotorLoop(60, 420, 0.12f, 0.02f, 0x7Au); }
 
