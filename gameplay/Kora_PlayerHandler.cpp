@@ -69,6 +69,19 @@ void Kora_PlayerHandler::OnCreated() {
 
 void Kora_PlayerHandler::OnEnabled() { CheckGroundGap(); }
 
+bool Kora_PlayerHandler::RayPastOwnBody(Vector3 origin, Vector3 direction, float length, RaycastHit& out) const {
+    // The rays start at or inside the car, whose own colliders must not count as what they meet.
+    const unsigned mask = GetWorld().settings.AllLayersExcept(ProjectSettings::kIgnoreRaycastLayer);
+    const RigidBody* own = rigid.Get();
+    bool found = false;
+    for (const RaycastHit& h : Physics::RaycastAll(origin, direction, length, mask, TriggerInteraction::Ignore)) {
+        if (own && h.rigidBody == own) continue;
+        if (!found || h.distance < out.distance) out = h;
+        found = true;
+    }
+    return found;
+}
+
 void Kora_PlayerHandler::CheckGroundGap() {
     WheelCollider* wheel = Owner().GetComponentInChildren<WheelCollider>(true);
     if (!wheel) return;
@@ -76,8 +89,7 @@ void Kora_PlayerHandler::CheckGroundGap() {
     const Vector3 wheelPosition = wheel->GetTransform().Position();
     const float gap = std::fabs(car.Position().y - wheelPosition.y);
     RaycastHit hit;
-    const unsigned mask = GetWorld().settings.AllLayersExcept(ProjectSettings::kIgnoreRaycastLayer);
-    if (!Physics::Raycast(wheelPosition, Vector3::Down(), hit, kGroundProbeLength, mask)) return;
+    if (!RayPastOwnBody(wheelPosition, Vector3::Down(), kGroundProbeLength, hit)) return;
     const Vector3 p = car.Position();
     car.SetPosition({p.x, hit.point.y + gap + wheel->radius + wheel->suspensionDistance / 2, p.z});
 }
@@ -141,10 +153,9 @@ void Kora_PlayerHandler::CheckSide(bool left) {
     std::string& tracked = left ? currentTrafficCarNameLeft : currentTrafficCarNameRight;
     const Vector3 origin = rigid ? rigid->WorldCenterOfMass() : GetTransform().Position();
     const Vector3 right = GetTransform().Right();
-    const unsigned mask = GetWorld().settings.AllLayersExcept(ProjectSettings::kIgnoreRaycastLayer);
-    RaycastHit hit;
     // Triggers are not seen: a ray that meets only triggers counts as a clear side.
-    if (Physics::Raycast(origin, left ? -right : right, hit, kNearMissReach, mask, TriggerInteraction::Ignore)) {
+    RaycastHit hit;
+    if (RayPastOwnBody(origin, left ? -right : right, kNearMissReach, hit)) {
         SceneObject* object = hit.collider ? &hit.collider->Owner() : hit.object;
         const std::string& layerName = GameProperties().trafficCarsLayer;
         const int trafficLayer = layerName.empty() ? -1 : GetWorld().settings.LayerIndex(layerName);

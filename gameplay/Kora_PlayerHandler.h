@@ -9,11 +9,13 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Handle.h"
+#include "platform/core/Math.h"
 #include "gameplay/Kora_GameplayHandler.h"
 
 namespace kora {
 
 class RigidBody;
+struct RaycastHit;
 class SceneObject;
 
 class Kora_PlayerHandler : public Component {
@@ -65,6 +67,8 @@ public:
     void OnCollisionEnter(const Collision& collision) override;
 
 private:
+    // Nearest solid hit along the ray on every layer but ignore-raycast, skipping the car's own body.
+    bool RayPastOwnBody(Vector3 origin, Vector3 direction, float length, RaycastHit& out) const;
     void CheckSide(bool left);
     void ScoreNearMiss(std::string& trackedName);
     void CoinPickup(int value, SceneObject& pickup);
