@@ -143,7 +143,8 @@ void Autopilot::DriveLanes(VehicleController& car, float dt, float& throttle, fl
             float bestFree = blockedAheadM_;
             for (int cand : {targetLane_ - 1, targetLane_ + 1}) {
                 if (cand < 0 || cand >= n) continue;
-                float free = TrafficAhead(laneX[cand], -6, look);  // alongside counts: no cutting in
+                // Alongside counts (no cutting in), the more the faster the car goes.
+                float free = TrafficAhead(laneX[cand], -(2.5f + speedNow * 0.25f), look);
                 if (free > bestFree + 5) {
                     best = cand;
                     bestFree = free;
@@ -168,10 +169,10 @@ void Autopilot::DriveLanes(VehicleController& car, float dt, float& throttle, fl
 
     float desired = targetSpeedKmh;
     if (blockedAheadM_ < kInf)  // a speed from which a firm stop ends a car length short of the traffic
-        desired = std::min(desired, 3.6f * std::sqrt(2 * kComfortBrakeMs2 * std::max(blockedAheadM_ - 9, 0.0f)));
+        desired = std::min(desired, 3.6f * std::sqrt(2 * kComfortBrakeMs2 * std::max(blockedAheadM_ - 10, 0.0f)));
     float error = desired - car.ForwardSpeedKmh();
     throttle = Mathf::Clamp01(error / 8);
-    brake = error < -6 && car.ForwardSpeedKmh() > 4 ? Mathf::Clamp(-error / 25, 0.2f, 1.0f) : 0;
+    brake = error < -4 && car.ForwardSpeedKmh() > 4 ? Mathf::Clamp(-error / 10, 0.3f, 1.0f) : 0;
 }
 
 void Autopilot::DriveFree(VehicleController& car, float& throttle, float& brake, float& steer) {

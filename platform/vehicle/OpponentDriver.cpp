@@ -1,6 +1,8 @@
 #include "platform/vehicle/OpponentDriver.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include "platform/core/ComponentRegistry.h"
@@ -17,7 +19,9 @@ KORA_REGISTER_COMPONENT_ORDER(OpponentDriver, -40);
 
 namespace {
 Vector3 Flat(Vector3 v) { return {v.x, 0, v.z}; }
-constexpr float kEdgeCheckSeconds = 0.1f;  // ground probes are not needed every step
+constexpr float kProbeSeconds = 0.1f;      // heading probes are not needed every step
+constexpr float kDetourTurnKmh = 15;       // speed for turning onto an open heading
+constexpr float kProbeHalfWidthM = 1.1f;   // half the car's width plus a margin, for edge probes
 constexpr float kEdgeProbeYaw = 35;        // degrees to each side for the way round an edge
 }  // namespace
 
@@ -88,19 +92,45 @@ bool OpponentDriver::GroundAt(Vector3 point) const {
     return false;
 }
 
-float OpponentDriver::EdgeSteer(Vector3 forward) const {
-    VehicleController* car = Vehicle();
-    float speedMs = car ? std::fabs(car->ForwardSpeedKmh()) / 3.6f : 0;
-    // Far enough to stop before the edge at a firm 7 m/s².
-    float ahead = std::max(edgeLookAheadM, 0.5f) + speedMs * speedMs / (2 * 7.0f);
+bool OpponentDriver::HeadingOpen(Vector3 direction, float ahead, float targetDistance,
+                                 const SceneObject* targetRoot) const {
     Vector3 pos = GetTransform().Position();
-    auto probe = [&](float yaw) { return GroundAt(pos + Quaternion::AngleAxis(yaw, Vector3::Up()) * forward * ahead); };
-    if (probe(0)) return 0;
-    bool right = probe(kEdgeProbeYaw), left = probe(-kEdgeProbeYaw);
-    if (right && !left) return 1;
-    if (left && !right) return -1;
-    if (left && right) return 1;
-    return 2;
+    if (avoidEdges) {
+        // The far point, and the near point widened to the car's track plus a margin.
+        Vector3 side = Vector3::Cross(Vector3::Up(), direction) * kProbeHalfWidthM;
+        Vector3 near = pos + direction * (ahead * 0.5f);
+        if (!GroundAt(pos + direction * ahead) || !GroundAt(near + side) || !GroundAt(near - side)) return false;
+    }
+    if (!avoidObstacles) return true;
+    RigidBody* own = GetComponent<RigidBody>();
+    unsigned mask = GetWorld().settings.AllLayersExcept(ProjectSettings::kIgnoreRaycastLayer);
+    float length = std::min(ahead, targetDistance);
+    for (const RaycastHit& hit : Physics::RaycastAll(pos + Vector3::Up() * 0.5f, direction, length, mask)) {
+        if (own && hit.rigidBody == own) continue;
+        if (hit.normal.y > 0.7f) continue;  // ground and gentle ramps are drivable
+        if (targetRoot && hit.object && hit.object->Root() == targetRoot) continue;  // ramming it is the point
+        return false;
+    }
+    return true;
+}
+
+bool OpponentDriver::FindOpenHeading(float wantedYaw, float targetDistance, const SceneObject* targetRoot,
+                                     float& yaw) const {
+    VehicleController* car = Vehicle();
+    float speedMs = car ? std::max(car->ForwardSpeedKmh(), 0.0f) / 3.6f : 0;
+    // Far enough to stop before an edge or a wall at a firm 7 m/s².
+    float ahead = std::max(edgeLookAheadM, 0.5f) + speedMs * speedMs / (2 * 7.0f);
+    Vector3 forward = Flat(GetTransform().Forward()).Normalized();
+    float candidates[] = {Mathf::Clamp(wantedYaw, -kEdgeProbeYaw * 2, kEdgeProbeYaw * 2), 0, kEdgeProbeYaw,
+                          -kEdgeProbeYaw, kEdgeProbeYaw * 2, -kEdgeProbeYaw * 2};
+    std::sort(std::begin(candidates) + 1, std::end(candidates),
+              [&](float a, float b) { return std::fabs(a - wantedYaw) < std::fabs(b - wantedYaw); });
+    for (float c : candidates)
+        if (HeadingOpen(Quaternion::AngleAxis(c, Vector3::Up()) * forward, ahead, targetDistance, targetRoot)) {
+            yaw = c;
+            return true;
+        }
+    return false;
 }
 
 void OpponentDriver::OnPhysicsStep() {
@@ -147,6 +177,15 @@ void OpponentDriver::OnPhysicsStep() {
         throttle = 0;
         brake = 1;  // from a standstill the controller turns the brake into reverse drive
         steer = reverseSteer_;
+        // Backing up has its own edge: stop once the ground behind runs out.
+        float backMs = std::max(-fwdKmh, 0.0f) / 3.6f;
+        bool groundBehind = !avoidEdges || !car->AnyWheelGrounded() ||
+                            GroundAt(pos - forward * (std::max(edgeLookAheadM, 0.5f) + backMs * backMs / (2 * 7.0f)));
+        if (!groundBehind) {
+            reverseTimer_ = 0;
+            brake = 0;
+            throttle = 0.3f;
+        }
         if (reverseTimer_ <= 0 || !controllable) {
             state_ = State::Driving;
             stuckTimer_ = 0;
@@ -173,31 +212,38 @@ void OpponentDriver::OnPhysicsStep() {
                 if (fwdKmh > 12) brake = 0.7f;
             }
         }
-        if (avoidEdges && controllable) {
-            edgeCheckTimer_ -= dt;
-            if (fwdKmh < 2 || !car->AnyWheelGrounded()) {
-                edgeSteer_ = 0;
-            } else if (edgeCheckTimer_ <= 0) {
-                edgeCheckTimer_ = kEdgeCheckSeconds;
-                edgeSteer_ = EdgeSteer(forward);
+        if ((avoidEdges || avoidObstacles) && controllable) {
+            probeTimer_ -= dt;
+            if (!car->AnyWheelGrounded()) {
+                detour_ = nowhereOpen_ = false;
+            } else if (probeTimer_ <= 0) {
+                probeTimer_ = kProbeSeconds;
+                float yaw = 0;
+                const SceneObject* targetRoot = t->Owner().Root();
+                nowhereOpen_ = !FindOpenHeading(angle, distance, targetRoot, yaw);
+                detour_ = !nowhereOpen_ && std::fabs(yaw - Mathf::Clamp(angle, -kEdgeProbeYaw * 2, kEdgeProbeYaw * 2)) > 1;
+                detourYaw_ = GetTransform().EulerAngles().y + yaw;
             }
-            if (edgeSteer_ != 0) {
-                state_ = State::AvoidingEdge;
-                if (edgeSteer_ == 2) {  // nowhere to go ahead: stop, then back away
-                    throttle = 0;
-                    brake = fwdKmh > 0.5f ? 1 : 0;
-                    steer = 0;
-                    if (fwdKmh < 3) {
-                        state_ = State::Reversing;
-                        reverseTimer_ = reverseSeconds;
-                        reverseSteer_ = steerToTarget >= 0 ? -1.0f : 1.0f;
-                        edgeSteer_ = 0;
-                    }
-                } else {  // creep round toward the side that still has ground
-                    steer = edgeSteer_;
-                    throttle = fwdKmh > 15 ? 0 : 0.35f;
-                    brake = fwdKmh > 20 ? 0.8f : 0;
+            if (nowhereOpen_) {  // edge or wall on every side ahead: stop, then back away
+                state_ = State::Avoiding;
+                throttle = 0;
+                brake = fwdKmh > 0.5f ? 1.0f : 0.0f;
+                steer = 0;
+                if (fwdKmh < 3) {
+                    state_ = State::Reversing;
+                    reverseTimer_ = reverseSeconds;
+                    reverseSteer_ = steerToTarget >= 0 ? -1.0f : 1.0f;
+                    nowhereOpen_ = false;
+                    brake = 1;
                 }
+            } else if (detour_) {  // take the open heading nearest the target's
+                state_ = State::Avoiding;
+                float off = Mathf::DeltaAngle(GetTransform().EulerAngles().y, detourYaw_);
+                steer = Mathf::Clamp(off / std::max(steerFullLockAngle, 1.0f), -1.0f, 1.0f);
+                // Slow enough to make the turn tight while far off the open heading.
+                float slow = std::fabs(off) > 30 ? kDetourTurnKmh : kDetourTurnKmh * 2;
+                throttle = fwdKmh < slow * 0.8f ? 0.6f : 0.0f;
+                brake = fwdKmh > slow * 1.2f ? 0.8f : 0.0f;
             }
         }
         // Pushing without moving: back out with the wheels turned the other way.

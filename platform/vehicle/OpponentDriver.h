@@ -2,9 +2,11 @@
 // A computer driver for a car: every physics step it writes the inputs of the VehicleController on
 // its object so the car drives at a target. The target comes from a waypoint container object (its
 // WaypointContainer's chase target, else its children as a path, else the object itself), or from
-// `target` set directly. It steers toward the target at full throttle, lifts in sharp turns, backs
-// out with opposite lock when it has been stuck against something, and brakes and turns away when
-// a ray cast ahead finds no ground (the edge of the arena).
+// `target` set directly. It steers toward the target at full throttle and lifts in sharp turns.
+// Several times a second it probes the headings around the way to the target, for ground ahead
+// (down rays: the edge of the arena) and for walls (forward rays; the target itself does not
+// count), and takes the open heading nearest the target's; with none open it brakes and backs away.
+// Stuck against something anyway, it backs out with opposite lock.
 //
 // It reports every trigger volume its car enters through onTriggerEntered and the class-wide
 // AnyTriggerEntered, so the game can count the opponents that fall into its dead zones.
@@ -25,7 +27,7 @@ class VehicleController;
 
 class OpponentDriver final : public Component {
 public:
-    enum class State { Driving, Reversing, AvoidingEdge, Stopped };
+    enum class State { Driving, Reversing, Avoiding, Stopped };  // Avoiding: an edge or a wall ahead
 
     Handle<SceneObject> waypointContainer;  // empty: the scene's first WaypointContainer
     Handle<Transform> target;               // set directly by the game; wins over the container
@@ -37,7 +39,8 @@ public:
     float stuckSeconds = 1;                 // stuck this long: back out
     float reverseSeconds = 1.5f;            // length of a back-out
     bool avoidEdges = true;
-    float edgeLookAheadM = 4;               // m ahead of the car (plus its stopping distance) to probe for ground
+    bool avoidObstacles = true;
+    float edgeLookAheadM = 5;               // m ahead of the car (plus its stopping distance) to probe
     float edgeProbeDepthM = 4;              // m below the car's height a probe still finds ground
 
     // Raised when the car enters a trigger volume: this instance's listeners, then everyone's.
@@ -60,7 +63,11 @@ private:
     SceneObject* PathObject() const;  // the object whose children are the waypoints
     Transform* CurrentTarget(bool& chasing) const;
     bool GroundAt(Vector3 point) const;
-    float EdgeSteer(Vector3 forward) const;  // 0: ground ahead; else the side to turn to (-1 / +1), 2: none
+    // Whether driving along `direction` for `ahead` metres keeps ground under the car and meets no wall
+    // before the target (`targetRoot`'s colliders do not count).
+    bool HeadingOpen(Vector3 direction, float ahead, float targetDistance, const SceneObject* targetRoot) const;
+    // The open heading (degrees from the car's forward) nearest `wantedYaw`; false when none is open.
+    bool FindOpenHeading(float wantedYaw, float targetDistance, const SceneObject* targetRoot, float& yaw) const;
 
     mutable Handle<WaypointContainer> container_;  // cached lookup of the scene's container
     State state_ = State::Driving;
@@ -68,8 +75,10 @@ private:
     float stuckTimer_ = 0;
     float reverseTimer_ = 0;
     float reverseSteer_ = 1;
-    float edgeCheckTimer_ = 0;
-    float edgeSteer_ = 0;
+    float probeTimer_ = 0;
+    bool detour_ = false;      // the way to the target is closed; heading for detourYaw_
+    bool nowhereOpen_ = false;
+    float detourYaw_ = 0;      // world yaw (degrees) of the open heading being driven
 };
 
 }  // namespace kora

@@ -21,7 +21,9 @@ struct Highway {
     Autopilot* pilot = nullptr;
 
     explicit Highway(float laneX = -1.5f, float roadLengthM = 1400) {
-        w.Floor(16, roadLengthM, {0, 0, roadLengthM / 2 - 100}, "Road");
+        // One long box: a car crossing seams between road tiles at speed stalls in the current wheel
+        // solver (reported to physics); a 16 m wide box keeps the ray casts precise enough.
+        w.Box("Road", {0, -0.5f, roadLengthM / 2 - 100}, {16, 1, roadLengthM}, {}, "Road");
         car = w.Car({laneX, 0.4f, 0});
         if (!car) return;
         car->layer = w.world.settings.LayerIndex("Player");
@@ -132,8 +134,13 @@ TEST(Autopilot, AnHourOfHighwayDrivingStaysFinite) {
     auto recycle = [&] {
         float z = h.Pos().z;
         for (SceneObject* t : traffic)
-            if (t->GetTransform().Position().z < z - 20)
-                t->GetTransform().SetPosition({kLanes[rnd.Range(0, 4)], 0.75f, z + rnd.Range(120.0f, 300.0f)});
+            if (t->GetTransform().Position().z < z - 20) {
+                // Like the traffic pool: never beside another car, so the road always has a way through.
+                float at = z + rnd.Range(120.0f, 300.0f);
+                for (SceneObject* other : traffic)
+                    if (other != t && std::fabs(other->GetTransform().Position().z - at) < 25) at += 50;
+                t->GetTransform().SetPosition({kLanes[rnd.Range(0, 4)], 0.75f, at});
+            }
         for (SceneObject* c : coins)
             if (c->GetTransform().Position().z < z - 10)
                 c->GetTransform().SetPosition({kLanes[rnd.Range(0, 4)], 0.6f, z + rnd.Range(60.0f, 200.0f)});
@@ -172,11 +179,20 @@ TEST(Autopilot, AnHourOfHighwayDrivingStaysFinite) {
             upsideDownFrames = 0;
             ++resets;
         }
+        for (SceneObject* t : traffic)  // traffic drives on at 60 km/h, slower than the car
+            t->GetTransform().SetPosition(t->GetTransform().Position() + Vector3{0, 0, 60 / 3.6f * frame});
         recycle();
     }
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("[measured] 1 h of autopilot: %.1f km, %d teleports, %d resets, %.1f s wall time\n",
                 distance / 1000, teleports, resets, wall);
+    Vector3 end = h.Pos();
+    std::printf("[measured] ends at (%.1f, %.1f, %.1f), %.1f km/h, lane %d, reversing %d\n", end.x, end.y, end.z,
+                h.vc->ForwardSpeedKmh(), h.pilot->TargetLane(), h.pilot->IsReversing());
+    for (SceneObject* t : traffic) {
+        Vector3 tp = t->GetTransform().Position();
+        std::printf("  traffic (%.1f, %.1f)\n", tp.x, tp.z);
+    }
     EXPECT_GT(distance, 50000);  // about 90 km/h on average
     EXPECT_GT(teleports, 40);
     EXPECT_LT(resets, 20);

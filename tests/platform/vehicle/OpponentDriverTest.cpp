@@ -20,7 +20,7 @@ struct Chase {
     WaypointContainer* container = nullptr;
 
     explicit Chase(Vector3 markerAt, bool withGround = true) {
-        if (withGround) w.Ground(600);
+        if (withGround) w.Ground(200);
         marker = w.world.CreateObject("Marker");
         marker->GetTransform().SetPosition(markerAt);
         SceneObject* c = w.world.CreateObject("Waypoints");
@@ -66,7 +66,7 @@ TEST(OpponentDriver, FollowsAChasedTargetThatMoves) {
 
 TEST(OpponentDriver, FollowsTheContainersChildrenAsAPath) {
     test::VehicleWorld w;
-    w.Ground(600);
+    w.Ground(200);
     SceneObject* path = w.world.CreateObject("Path");
     auto* container = path->AddComponent<WaypointContainer>();
     container->loop = false;
@@ -92,6 +92,7 @@ TEST(OpponentDriver, BacksOutWhenStuckAgainstAWall) {
     ASSERT_TRUE(c.Ok());
     c.w.Box("Wall", {0, 1, 10}, {14, 2, 1});
     c.driver->stopAtTarget = true;
+    c.driver->avoidObstacles = false;  // blind to the wall, so it runs into it and must back out
     bool reversed = false;
     float zAtReverse = 0, lowestZAfter = 1e9f;
     float t = c.w.RunUntil([&] {
@@ -116,7 +117,7 @@ TEST(OpponentDriver, DoesNotDriveOffTheEdgeOfARaisedArena) {
     bool avoided = false;
     float lowest = 0;
     c.w.RunUntil([&] {
-        avoided |= c.driver->CurrentState() == OpponentDriver::State::AvoidingEdge;
+        avoided |= c.driver->CurrentState() == OpponentDriver::State::Avoiding;
         lowest = std::min(lowest, c.car->GetTransform().Position().y);
         return false;
     }, 20);

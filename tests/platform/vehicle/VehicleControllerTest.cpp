@@ -182,7 +182,7 @@ TEST(VehicleDriving, CanControlOffHoldsTheCarUntilGivenBack) {
 
 TEST(VehicleDriving, CanControlOffHoldsTheCarOnASlope) {
     VehicleWorld w;
-    w.Ground(400);
+    w.Ground(200);
     w.Box("Slope", {0, 0, 0}, {40, 1, 60}, Quaternion::Euler(-12, 0, 0));  // rises toward +Z
     SceneObject* car = w.Car({0, 1.6f, 0});
     ASSERT_NE(car, nullptr);

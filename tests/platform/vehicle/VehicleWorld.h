@@ -44,8 +44,16 @@ public:
     }
     // A flat floor whose top is at y = 0, sizeX by sizeZ metres, laid as tiles of at most kTileM:
     // ray casts against one huge box lose precision (wheels then float or miss the ground).
+    // (Overlapping tiles were tried: a car crossing the doubled strip stalls in the wheel solver.)
     static constexpr float kTileM = 100;
-    void Ground(float sizeM = 400, Vector3 center = {}) { Floor(sizeM, sizeM, center); }
+    static constexpr float kOverlapM = 0;
+    // Up to 200 m one box (no seams for a turning car to cross); larger ones tiled.
+    void Ground(float sizeM = 200, Vector3 center = {}) {
+        if (sizeM <= 200)
+            Box("Ground", center + Vector3{0, -0.5f, 0}, {sizeM, 1, sizeM});
+        else
+            Floor(sizeM, sizeM, center);
+    }
     void Floor(float sizeX, float sizeZ, Vector3 center = {}, const std::string& layer = "Default") {
         int nx = std::max(1, static_cast<int>(std::ceil(sizeX / kTileM)));
         int nz = std::max(1, static_cast<int>(std::ceil(sizeZ / kTileM)));
@@ -54,7 +62,7 @@ public:
             for (int k = 0; k < nz; ++k)
                 Box("Ground", center + Vector3{-sizeX / 2 + tx * (static_cast<float>(i) + 0.5f), -0.5f,
                                                -sizeZ / 2 + tz * (static_cast<float>(k) + 0.5f)},
-                    {tx, 1, tz}, {}, layer);
+                    {tx + kOverlapM, 1, tz + kOverlapM}, {}, layer);
     }
 
     SceneObject* Car(Vector3 position, Quaternion rotation = {}, const std::string& prefab = "TestCar") {
