@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,7 @@ protected:
         std::filesystem::create_directories(dir / "scenes");
         std::filesystem::create_directories(dir / "prefabs");
         world = std::make_unique<World>(settings, dir.string());
+        world->AddSystem(&feeder);  // before the UI, as the window is
         ui = UiSystem::Install(*world);
         LogRecord::Clear();
     }
@@ -71,6 +73,18 @@ protected:
     }
     void Tap(Vector2 at) { Drag(at, at); }
 
+    // Feeds input inside the next frame's input phase, as the window does: touches set before a
+    // frame would lose their Began/Ended phases to the frame's start.
+    struct Feeder final : WorldSystem {
+        std::function<void(Input&)> next;
+        void OnInput(World& w) override {
+            if (next) next(w.input);
+            next = nullptr;
+        }
+    };
+    void Feed(std::function<void(Input&)> f) { feeder.next = std::move(f); }
+
+    Feeder feeder;
     std::filesystem::path dir;
     ProjectSettings settings;
     std::unique_ptr<World> world;
