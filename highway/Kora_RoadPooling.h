@@ -38,8 +38,8 @@ public:
 
     static void Fields(FieldVisitor& f, Kora_RoadPooling& c);
 
-    // Length along Z of a road type: a throw-away copy's first renderer's bounds grown by every
-    // non-root renderer on the asphalt layer.
+    // Length along Z of a road type, from a throw-away copy: the box of the first renderer below
+    // its root, grown by every later one on the asphalt layer. Renderers on the root never count.
     float GetRoadLength(int roadIndex);
     void CreateRoads();
     void AnimateRoads();
