@@ -12,3 +12,17 @@ MessageCounter::MessageCounter() {
 }
 
 }  // namespace kora::test
+
+#include "platform/core/SceneObject.h"
+
+namespace kora::test {
+
+KORA_REGISTER_COMPONENT(Kora_ArenaHandler);
+
+void Kora_ArenaHandler::Fields(FieldVisitor& f, Kora_ArenaHandler& c) {
+    f("playerVehicle", c.playerVehicle);
+    f("aiCars", c.aiCars);
+    f("diedAICars", c.diedAICars);
+}
+
+}  // namespace kora::test

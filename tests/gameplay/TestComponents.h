@@ -20,3 +20,21 @@ public:
 };
 
 }  // namespace kora::test
+
+#include <vector>
+
+#include "platform/core/Handle.h"
+
+namespace kora::test {
+
+// Stands in for the arena handler (built in another folder) with the two fields the gameplay core
+// reads and writes by name.
+class Kora_ArenaHandler : public Component {
+public:
+    Handle<SceneObject> playerVehicle;
+    std::vector<Handle<SceneObject>> aiCars;
+    int diedAICars = 0;
+    static void Fields(FieldVisitor& f, Kora_ArenaHandler& c);
+};
+
+}  // namespace kora::test
