@@ -74,6 +74,8 @@ World::~World() {
     }
     auto systems = systems_;  // a system may remove itself
     for (auto* s : systems) s->OnWorldDestroyed(*this);
+    systems_.clear();
+    while (!ownedSystems_.empty()) ownedSystems_.pop_back();
     std::erase(gLiveWorlds, this);
     if (gCurrent == this) gCurrent = gLiveWorlds.empty() ? nullptr : gLiveWorlds.back();
 }

@@ -115,6 +115,15 @@ public:
     void Tick(double realDeltaSeconds);
     void AddSystem(WorldSystem* system);
     void RemoveSystem(WorldSystem* system);
+    // Hands a system to the world: it joins the frame like AddSystem and is destroyed with the world,
+    // after every object has left (so components can still reach it while they go), newest first.
+    template <class T>
+    T& OwnSystem(std::unique_ptr<T> system) {
+        T& ref = *system;
+        AddSystem(system.get());
+        ownedSystems_.push_back(std::move(system));
+        return ref;
+    }
     // Physics steps taken since start (the runner reports it).
     long long FixedStepCount() const { return fixedSteps_; }
     // Calls f for every live (active, enabled, started) component; used by systems.
@@ -167,6 +176,7 @@ private:
     std::vector<Handle<SceneObject>> destroyObjects_;
     std::vector<Handle<Component>> destroyComponents_;
     std::vector<WorldSystem*> systems_;
+    std::vector<std::unique_ptr<WorldSystem>> ownedSystems_;
     std::string activeScene_;
     std::unique_ptr<SceneBuilder> pendingScene_;
     std::string pendingSceneName_;

@@ -100,3 +100,33 @@ TEST_F(Lifecycle, SurvivorsKeepThroughSceneLoads) {
     EXPECT_TRUE(h);
     EXPECT_EQ(w.Roots().size(), 1u);
 }
+
+namespace {
+struct CountingSystem : WorldSystem {
+    static inline int alive = 0;
+    static inline int worldGoneCalls = 0;
+    CountingSystem() { ++alive; }
+    ~CountingSystem() override { --alive; }
+    void OnWorldDestroyed(World&) override { ++worldGoneCalls; }
+};
+// Reaches the system while leaving, as an audio source or a rigid body does.
+class SystemUser : public Component {
+public:
+    static inline bool sawSystem = false;
+    void OnDisabled() override { sawSystem = CountingSystem::alive == 1; }
+};
+KORA_REGISTER_COMPONENT(SystemUser);
+}  // namespace
+
+TEST_F(Lifecycle, OwnedSystemsOutliveEveryObjectOfTheWorld) {
+    {
+        World& w = MakeWorld();
+        w.OwnSystem(std::make_unique<CountingSystem>());
+        w.CreateObject("user")->AddComponent<SystemUser>();
+        EXPECT_EQ(CountingSystem::alive, 1);
+        world.reset();
+    }
+    EXPECT_TRUE(SystemUser::sawSystem);
+    EXPECT_EQ(CountingSystem::worldGoneCalls, 1);
+    EXPECT_EQ(CountingSystem::alive, 0);
+}
