@@ -1,20 +1,32 @@
 #include "apps/kora/EngineHost.h"
 
+#include "apps/kora/RunWatcher.h"
 #include "platform/core/Content.h"
 #include "platform/core/Log.h"
 #include "platform/storage/StoredSettings.h"
 
-namespace kora::app {
+#ifdef HAS_KORA_PHYSICS
+#include "platform/physics/PhysicsWorld.h"
+#endif
+#ifdef HAS_KORA_AUDIO
+#include "platform/audio/AudioSystem.h"
+#endif
+#ifdef HAS_KORA_ANIM
+#include "platform/anim/Tween.h"
+#endif
+#ifdef HAS_KORA_GAMEPLAY
+#include "gameplay/Kora_PlayerHandler.h"
+#endif
+#ifdef HAS_KORA_HIGHWAY
+#include "highway/Kora_TrafficPooling.h"
+#endif
 
-// The systems plugged into the world; each module adds its own as it joins the build.
-struct EngineHost::Systems {};
+namespace kora::app {
 
 EngineHost::EngineHost(const Options& options, bool headless) : options_(options), headless_(headless) {}
 
-EngineHost::~EngineHost() {
-    world_.reset();  // components leave before the systems they use
-    systems_.reset();
-}
+// The world owns its systems and lets them go after its objects.
+EngineHost::~EngineHost() = default;
 
 bool EngineHost::Start(std::string& error) {
     StoredSettings::Open(options_.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(options_.dataDir));
@@ -25,11 +37,33 @@ bool EngineHost::Start(std::string& error) {
         return false;
     }
     world_ = std::make_unique<World>(*settings, Content::Dir());
-    world_->random.Seed(options_.seed);
-    systems_ = std::make_unique<Systems>();
+    World& world = *world_;
+    world.random.Seed(options_.seed);
+    world.time.timeScale = 1;
+
+    // Benchmark switches, before anything is created.
+#ifdef HAS_KORA_GAMEPLAY
+    Kora_PlayerHandler::drainDisabled = options_.noDrain;
+#endif
+#ifdef HAS_KORA_HIGHWAY
+    Kora_TrafficPooling::countOverride = options_.traffic;
+#endif
+
+    // Systems, in the order their phases need: input and UI pointer routing first, then physics,
+    // sound and tweens after the frame's logic.
+#ifdef HAS_KORA_PHYSICS
+    PhysicsWorld::Install(world);
+#endif
+#ifdef HAS_KORA_AUDIO
+    world.OwnSystem(AudioSystem::Install(world, headless_));
+#endif
+#ifdef HAS_KORA_ANIM
+    world.OwnSystem(Tweens::Install(world));
+#endif
+    world.OwnSystem(std::make_unique<RunWatcher>(options_.autopilot));
 
     const std::string scene = options_.scene.empty() ? settings->buildList.front() : options_.scene;
-    return world_->LoadSceneNow(scene, &error);
+    return world.LoadSceneNow(scene, &error);
 }
 
 bool EngineHost::ScriptFinished(int&) const { return false; }

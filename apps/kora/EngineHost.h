@@ -24,11 +24,9 @@ public:
     bool ScriptFinished(int& exitCode) const;
 
 private:
-    struct Systems;
     Options options_;
     bool headless_;
     std::unique_ptr<World> world_;
-    std::unique_ptr<Systems> systems_;
 };
 
 }  // namespace kora::app

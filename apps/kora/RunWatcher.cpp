@@ -1,0 +1,64 @@
+#include "apps/kora/RunWatcher.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/RunReport.h"
+
+#ifdef HAS_KORA_PHYSICS
+#include "platform/physics/RigidBody.h"
+#endif
+#ifdef HAS_KORA_VEHICLE
+#include "platform/vehicle/Autopilot.h"
+#include "platform/vehicle/VehicleController.h"
+#endif
+#ifdef HAS_KORA_HIGHWAY
+#include "highway/Kora_TrafficPooling.h"
+#endif
+
+namespace kora::app {
+
+void RunWatcher::OnFrameEnd(World& world) {
+#ifdef HAS_KORA_PHYSICS
+    // Every body, every frame: a NaN anywhere is a fault worth counting, not only on the player.
+    for (RigidBody* body : world.FindComponents<RigidBody>()) {
+        if (!body->GetTransform().Position().IsFinite() || !body->Velocity().IsFinite()) ++nonFinite_;
+    }
+    RunReport::Set("nonFinite", nonFinite_);
+#endif
+    SceneObject* player = player_.Get();
+    if (!player || !player->ActiveInHierarchy()) {
+        player = world.FindWithTag("Player");
+        if (!player) return;
+        // The tag may sit on a child (a body part); the car is the object with the controller.
+#ifdef HAS_KORA_VEHICLE
+        if (auto* vc = player->GetComponentInParent<VehicleController>()) player = &vc->Owner();
+#endif
+        player_ = player;
+        lastPosition_ = player->GetTransform().Position();
+#ifdef HAS_KORA_VEHICLE
+        if (autopilot_ && !player->GetComponent<Autopilot>() && player->GetComponent<VehicleController>()) {
+            auto* bot = player->AddComponent<Autopilot>();
+#ifdef HAS_KORA_HIGHWAY
+            if (auto* traffic = world.FindComponent<Kora_TrafficPooling>())
+                for (auto& lane : traffic->lines)
+                    if (lane) bot->laneX.push_back(lane->Position().x);
+#endif
+            Logf("Autopilot drives %s%s", player->name.c_str(), bot->laneX.empty() ? "" : " along the lanes");
+        }
+#endif
+    }
+    Vector3 p = player->GetTransform().Position();
+    // A teleport (a reset, a respawn) is not distance driven.
+    double step = Vector3::Distance(p, lastPosition_);
+    if (step < 50) distance_ += step;
+    lastPosition_ = p;
+#ifdef HAS_KORA_PHYSICS
+    if (auto* body = player->GetComponent<RigidBody>()) {
+        double kmh = body->Velocity().Magnitude() * 3.6;
+        if (std::isfinite(kmh) && kmh > maxSpeedKmh_) maxSpeedKmh_ = kmh;
+    }
+#endif
+    RunReport::Set("maxSpeedKmh", maxSpeedKmh_);
+    RunReport::Set("distanceM", distance_);
+}
+
+}  // namespace kora::app
