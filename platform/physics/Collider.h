@@ -1,6 +1,10 @@
 #pragma once
-// A collision shape on an object. Without a RigidBody on it or a parent it is static. A trigger
-// reports enter/stay/exit instead of colliding.
+// A collision shape on an object. Without a RigidBody on it or a parent it is static; moving a static
+// collider's transform (or a parent's) moves it at the next step. A trigger reports enter/stay/exit
+// instead of colliding: Enter once when an overlap begins, Stay every later step while it lasts, Exit
+// once when it ends, also when either side is disabled (at the next step) or destroyed (at once). They
+// reach every live component of both objects (and of their bodies' objects); one side must have a
+// body. The layer matrix applies to triggers too. Size, center and isTrigger may change at any time.
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"

@@ -20,7 +20,8 @@ public:
 
     static void Fields(FieldVisitor& f, HingeJoint& j);
 
-    float Angle() const;  // degrees from the rest pose
+    float Angle() const;  // degrees from the pose when the joint was made, positive turning about axis
+    // The limits are read again every step, so minAngle/maxAngle/useLimits may be set directly.
     void SetUseLimits(bool on);
 
     void OnEnabled() override;

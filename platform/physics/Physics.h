@@ -1,5 +1,8 @@
 #pragma once
 // Queries against the current world's physics: ray casts and overlaps.
+// They see colliders as of the last physics step, plus colliders enabled since and those moved by
+// their transforms before the first query of the current frame phase (between two steps, or inside
+// a step's hooks). Rays that start inside a box do not hit it.
 
 #include <vector>
 

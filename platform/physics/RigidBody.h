@@ -1,7 +1,13 @@
 #pragma once
 // A simulated body. Its object's transform follows the body after every physics step; moving the
 // transform from code (a teleport: pools and resets do this constantly) moves the body with it and
-// keeps its velocity unless the caller clears it.
+// keeps its velocity unless the caller clears it. A kinematic body moved by its transform gets the
+// speed of that move (so it pushes what it drives into) unless it jumped more than 100 m/s would
+// carry it: that is a placement. A body with its colliders (on its object and on children without a
+// body of their own) is one compound; the body collides on its own object's layer, while ray casts
+// see each collider's layer. The centre of mass is the object's origin plus centerOfMass (it is not
+// derived from the colliders). Fields may be set directly; they apply at the next step. Disabling
+// the body (or its object: pools) leaves it at rest when it comes back.
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
@@ -23,7 +29,7 @@ public:
     float mass = 1;                  // kg
     float drag = 0;                  // linear damping, 1/s
     float angularDrag = 0.05f;       // angular damping, 1/s
-    float maxAngularVelocity = 7;    // rad/s
+    float maxAngularVelocity = 7;    // rad/s; faster spin is clipped after each step
     bool isKinematic = false;        // moved only by code (MovePosition / the transform)
     bool useGravity = true;
     int constraints = None;          // Constraints bits

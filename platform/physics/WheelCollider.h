@@ -1,5 +1,12 @@
 #pragma once
-// A wheel: a ray-cast suspension with tyre friction, driving the RigidBody of its car (on a parent).
+// A wheel: a ray-cast suspension with tyre friction, driving the RigidBody of its car (the nearest
+// enabled one on this object or a parent). Each step a ray goes down the wheel's local -Y from the
+// top of travel (center + up * suspensionDistance) for suspensionDistance + radius, against the
+// layers the car's layer collides with. The spring carries the car's share of weight (mass / wheel
+// count) at targetPosition, so a car at rest sits with its wheels there; spring and damper act
+// about that point. Grip is friction coefficient 1 times the stiffness, as a friction ellipse that
+// keeps some side grip under wheelspin. With no motor and no brake a little rolling resistance
+// (1.5 % of the load) slows the car. Cars with wheels never sleep.
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
@@ -12,8 +19,8 @@ struct WheelHit {
     Vector3 point;          // contact point, world
     Vector3 normal;         // ground normal
     float force = 0;        // suspension force, N
-    float forwardSlip = 0;  // tyre slip along the wheel's forward direction
-    float sidewaysSlip = 0; // tyre slip sideways
+    float forwardSlip = 0;  // (wheel surface speed - ground speed) / max(|ground speed|, 1 m/s)
+    float sidewaysSlip = 0; // sideways speed / max(|forward speed|, 1 m/s), positive sliding right
     Collider* collider = nullptr;
 };
 

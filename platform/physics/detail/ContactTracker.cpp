@@ -13,6 +13,7 @@ namespace {
 // A manifold point counts as touching when the shapes meet, or when the solver had to push (a
 // speculative contact that stopped a fast body just short of the surface).
 constexpr float kTouchMeters = 0.01f;
+constexpr float kStayMeters = 0.05f;  // a touching pair ends beyond this gap
 
 bool Touching(const btManifoldPoint& p) { return p.getDistance() < kTouchMeters || p.getAppliedImpulse() > 0; }
 
@@ -51,10 +52,6 @@ K Ordered(typename K::first_type a, typename K::first_type b) {
 void ContactTracker::Update() {
     ++step_;
     std::vector<TriggerPair> enters;
-    struct Hit {
-        Handle<Collider> a, b;
-        Collision forA, forB;
-    };
     std::vector<Hit> hits;
 
     btDispatcher& d = *scene_.Bullet().getDispatcher();
@@ -85,34 +82,30 @@ void ContactTracker::Update() {
             }
             continue;
         }
+        // Touching starts a pair; a pair already touching lasts while the shapes stay this close.
+        auto key = Ordered<ObjectKey>(o0, o1);
+        bool known = touches_.count(key) > 0;
         int first = -1;
-        for (int k = 0; k < m.getNumContacts() && first < 0; ++k)
-            if (Touching(m.getContactPoint(k))) first = k;
+        for (int k = 0; k < m.getNumContacts() && first < 0; ++k) {
+            const btManifoldPoint& p = m.getContactPoint(k);
+            if (Touching(p) || (known && p.getDistance() < kStayMeters)) first = k;
+        }
         if (first < 0) continue;
-        auto [it, inserted] = touches_.try_emplace(Ordered<ObjectKey>(o0, o1));
-        it->second.seenStep = step_;
-        if (!inserted) continue;
         const btManifoldPoint& p = m.getContactPoint(first);
-        Collider* c0 = scene_.ColliderOf(o0, p.m_index0);
-        Collider* c1 = scene_.ColliderOf(o1, p.m_index1);
-        if (!c0 || !c1) continue;
-        btVector3 at = (p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f;
-        Vector3 relative = FromBt(PointVelocity(o0, at) - PointVelocity(o1, at));
-        Hit h;
-        h.a = c0;
-        h.b = c1;
-        h.forA = {c1, c1->AttachedRigidBody(), &c1->Owner(), relative, {}};
-        h.forB = {c0, c0->AttachedRigidBody(), &c0->Owner(), -relative, {}};
+        std::vector<ContactPoint> contacts;
         for (int k = 0; k < m.getNumContacts(); ++k) {
             const btManifoldPoint& q = m.getContactPoint(k);
-            if (!Touching(q)) continue;
-            Vector3 point = FromBt((q.getPositionWorldOnA() + q.getPositionWorldOnB()) * 0.5f);
-            Vector3 normal = FromBt(q.m_normalWorldOnB);  // from body 1 toward body 0
-            h.forA.contacts.push_back({point, normal});
-            h.forB.contacts.push_back({point, -normal});
+            if (!Touching(q) && !(known && q.getDistance() < kStayMeters)) continue;
+            // m_normalWorldOnB points from body 1 toward body 0.
+            contacts.push_back({FromBt((q.getPositionWorldOnA() + q.getPositionWorldOnB()) * 0.5f), FromBt(q.m_normalWorldOnB)});
         }
-        hits.push_back(std::move(h));
+        AddTouch(o0, o1, p.m_index0, p.m_index1, (p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f, contacts);
     }
+    for (const SweptContact& s : swept_)
+        AddTouch(s.body, s.other, s.bodyChild, s.otherChild, s.point, {{FromBt(s.point), FromBt(s.normal)}});
+    swept_.clear();
+    for (auto& h : pendingHits_) hits.push_back(std::move(h));
+    pendingHits_.clear();
 
     std::vector<TriggerPair> stays, exits;
     for (auto it = triggers_.begin(); it != triggers_.end();) {
@@ -150,6 +143,29 @@ void ContactTracker::Update() {
         if (e.a && e.b) DeliverTrigger(kStay, *e.a, *e.b);
     for (auto& e : exits)
         if (e.a && e.b) DeliverTrigger(kExit, *e.a, *e.b);
+}
+
+void ContactTracker::Swept(const btCollisionObject& body, int bodyChild, const btCollisionObject& other,
+                           int otherChild, const btVector3& point, const btVector3& normalTowardBody) {
+    swept_.push_back({&body, &other, bodyChild, otherChild, point, normalTowardBody});
+}
+
+void ContactTracker::AddTouch(const btCollisionObject* o0, const btCollisionObject* o1, int child0, int child1,
+                              const btVector3& at, const std::vector<ContactPoint>& contactsFor0) {
+    auto [it, inserted] = touches_.try_emplace(Ordered<ObjectKey>(o0, o1));
+    it->second.seenStep = step_;
+    if (!inserted) return;
+    Collider* c0 = scene_.ColliderOf(o0, child0);
+    Collider* c1 = scene_.ColliderOf(o1, child1);
+    if (!c0 || !c1) return;
+    Vector3 relative = FromBt(PointVelocity(o0, at) - PointVelocity(o1, at));
+    Hit h;
+    h.a = c0;
+    h.b = c1;
+    h.forA = {c1, c1->AttachedRigidBody(), &c1->Owner(), relative, contactsFor0};
+    h.forB = {c0, c0->AttachedRigidBody(), &c0->Owner(), -relative, {}};
+    for (const ContactPoint& p : contactsFor0) h.forB.contacts.push_back({p.point, -p.normal});
+    pendingHits_.push_back(std::move(h));
 }
 
 void ContactTracker::DeliverTrigger(int kind, Collider& a, Collider& b) {

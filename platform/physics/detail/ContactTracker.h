@@ -23,6 +23,9 @@ public:
     explicit ContactTracker(PhysicsScene& scene) : scene_(scene) {}
 
     void Update();
+    // A fast body's sweep met `other` this step: they touch, and a first touch reports its impact.
+    void Swept(const btCollisionObject& body, int bodyChild, const btCollisionObject& other, int otherChild,
+               const btVector3& point, const btVector3& normalTowardBody);
     void Forget(Collider& c);                     // it left the world: its trigger pairs exit
     void Forget(const btCollisionObject& object);  // it left the world: its touches end
     void FlushExits(Collider& c);                 // deliver its pending exits now (it is being destroyed)
@@ -35,13 +38,28 @@ private:
     struct Touch {
         long long seenStep = 0;
     };
+    struct Hit {
+        Handle<Collider> a, b;
+        Collision forA, forB;
+    };
     using ColliderKey = std::pair<const Collider*, const Collider*>;
     using ObjectKey = std::pair<const btCollisionObject*, const btCollisionObject*>;
 
     void DeliverTrigger(int kind, Collider& a, Collider& b);
     void DeliverCollision(const btPersistentManifold& m, Collider& a, Collider& b);
 
+    struct SweptContact {
+        const btCollisionObject* body;
+        const btCollisionObject* other;
+        int bodyChild, otherChild;
+        btVector3 point, normal;
+    };
+    void AddTouch(const btCollisionObject* o0, const btCollisionObject* o1, int child0, int child1,
+                  const btVector3& point, const std::vector<ContactPoint>& contactsFor0);
+
     PhysicsScene& scene_;
+    std::vector<SweptContact> swept_;
+    std::vector<Hit> pendingHits_;
     long long step_ = 0;
     std::map<ColliderKey, TriggerPair> triggers_;
     std::map<ObjectKey, Touch> touches_;

@@ -587,18 +587,15 @@ void PhysicsScene::UpdateMass(BodyRecord& b) {
     body.updateInertiaTensor();
     b.mass = mass;
 
-    // Continuous collision: sweep a sphere that stays inside the body when it moves more than that
-    // sphere's radius in one step.
-    float radius = 0.05f;
+    // Continuous collision (SweepFastBodies; Bullet's own skips compound shapes): a body moving more
+    // than 0.1 m, or half its thinnest size, in one step has its boxes swept.
+    float thinnest = 0.05f;
     if (b.HasSolids()) {
         btVector3 mn, mx;
         b.compound->getAabb(btTransform::getIdentity(), mn, mx);
-        float inner = std::min({-mn.x(), -mn.y(), -mn.z(), mx.x(), mx.y(), mx.z()});
-        float smallest = std::min({mx.x() - mn.x(), mx.y() - mn.y(), mx.z() - mn.z()}) * 0.5f;
-        radius = std::max(0.01f, 0.9f * std::min(inner > 0 ? inner : smallest, smallest));
+        thinnest = std::min({mx.x() - mn.x(), mx.y() - mn.y(), mx.z() - mn.z()}) * 0.5f;
     }
-    // Bullet's own sweep skips compound shapes; SweepFastBodies does it for every body.
-    b.sweepRadius = b.kinematic ? 0 : radius;
+    b.sweepDistance = b.kinematic ? 0 : std::clamp(thinnest, 0.01f, 0.1f);
     body.setCcdMotionThreshold(0);
     ApplySettings(b);
     if (wasInWorld) AddBodyToWorld(b);
@@ -901,6 +898,9 @@ void PhysicsScene::WriteBack(BodyRecord& b) {
 void PhysicsScene::Step(float dt) {
     if (!(dt > 0) || !std::isfinite(dt)) return;
     Resolve();
+    // A kinematic body's speed this step comes from this step's move (SyncBody), or none.
+    for (auto& b : bodies_)
+        if (b->kinematic) b->preLinear = btVector3(0, 0, 0);
     SyncTransforms(dt);
     wheels_->Step(wheelList_, dt);
     for (auto& b : bodies_)
@@ -922,7 +922,6 @@ void PhysicsScene::Step(float dt) {
         if (b->kinematic) {
             if (b->writeBack) WriteBack(*b);
             b->writeBack = false;
-            b->preLinear = btVector3(0, 0, 0);
         } else {
             Sanitize(*b);
             if (b->body->isActive()) WriteBack(*b);
@@ -973,34 +972,72 @@ struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
                                               : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         // Already touching at the start (fraction 0) is the contact solver's business.
         if (r.m_hitFraction <= 0 || normal.dot(motion) >= 0) return m_closestHitFraction;
-        if (r.m_hitFraction < m_closestHitFraction) m_closestHitFraction = r.m_hitFraction;
+        if (r.m_hitFraction < m_closestHitFraction) {
+            m_closestHitFraction = r.m_hitFraction;
+            hit = r.m_hitCollisionObject;
+            hitChild = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
+            ownChild = child;
+            point = r.m_hitPointLocal;
+            this->normal = normal;
+            this->normal.safeNormalize();
+        }
         return m_closestHitFraction;
     }
+    int child = 0;  // the body's box being swept
+    const btCollisionObject* hit = nullptr;
+    int hitChild = 0, ownChild = 0;
+    btVector3 point{0, 0, 0}, normal{0, 1, 0};  // world; normal points from what was hit toward the body
 };
 }  // namespace
 
 void PhysicsScene::SweepFastBodies() {
-    // Continuous collision: a body that moved further than its inner sphere's radius this step is
-    // swept from its old place; if the sphere met something on the way, the body stops there and
-    // keeps its speed, so the next step's contact takes the whole impact (and reports it).
+    // Continuous collision: a body that moved further than its sweep distance this step has each of
+    // its boxes, shrunk a little so resting and sliding contacts do not count, swept from its old
+    // place; where one met something on the way, the body stops just short of it and keeps its speed,
+    // so the next step's contact takes the whole impact (and reports it).
     constexpr float kBackOff = 0.01f;  // m short of the surface
     for (auto& bp : bodies_) {
         BodyRecord& b = *bp;
-        if (!b.live || !b.inWorld || b.kinematic || !b.HasSolids() || b.sweepRadius <= 0) continue;
+        if (!b.live || !b.inWorld || b.kinematic || !b.HasSolids() || b.sweepDistance <= 0) continue;
         btTransform now = b.body->getWorldTransform();
         btVector3 motion = now.getOrigin() - b.preOrigin;
         btScalar distance = motion.length();
-        if (distance <= b.sweepRadius || !IsFinite(motion)) continue;
-        btSphereShape sphere(b.sweepRadius);
-        SweepCallback cb(world_, *b.body, motion);
+        if (distance <= b.sweepDistance || !IsFinite(motion)) continue;
         btTransform from(now.getRotation(), b.preOrigin);
-        dynamics_->convexSweepTest(&sphere, from, now, cb, 0);
-        if (cb.m_closestHitFraction >= 1) continue;
+        SweepCallback cb(world_, *b.body, motion);
+        for (size_t i = 0; i < b.solids.size(); ++i) {
+            btVector3 half = ToBt(b.solids[i]->halfExtents);
+            btScalar shrink = std::min<btScalar>(0.05f, 0.5f * half[half.minAxis()]);
+            btBoxShape inner(half - btVector3(shrink, shrink, shrink));
+            inner.setMargin(0);
+            btTransform child = b.compound->getChildTransform(static_cast<int>(i));
+            cb.child = static_cast<int>(i);
+            dynamics_->convexSweepTest(&inner, from * child, now * child, cb, 0);
+        }
+        if (cb.m_closestHitFraction >= 1 || !cb.hit) continue;
         float keep = std::max(0.0f, static_cast<float>(cb.m_closestHitFraction) - kBackOff / static_cast<float>(distance));
         now.setOrigin(b.preOrigin + motion * keep);
         b.body->setWorldTransform(now);
         b.body->setInterpolationWorldTransform(now);
         dynamics_->updateSingleAabb(b.body.get());
+        // The impact happens here, within the step: the closing speed along the normal goes (no
+        // bounce), shared by mass with a dynamic body, and the pair counts as touching.
+        btRigidBody& me = *b.body;
+        auto* other = const_cast<btRigidBody*>(btRigidBody::upcast(cb.hit));
+        bool otherDynamic = other && !other->isStaticOrKinematicObject();
+        btVector3 otherVelocity(0, 0, 0);
+        if (other) otherVelocity = other->getVelocityInLocalPoint(cb.point - other->getWorldTransform().getOrigin());
+        btScalar closing = (me.getLinearVelocity() - otherVelocity).dot(cb.normal);
+        if (closing < 0) {
+            btScalar invMe = me.getInvMass(), invOther = otherDynamic ? other->getInvMass() : 0;
+            btVector3 j = cb.normal * (-closing / (invMe + invOther));
+            me.setLinearVelocity(me.getLinearVelocity() + j * invMe * me.getLinearFactor());
+            if (otherDynamic) {
+                other->setLinearVelocity(other->getLinearVelocity() - j * invOther * other->getLinearFactor());
+                other->activate(true);
+            }
+        }
+        contacts_->Swept(*b.body, cb.ownChild, *cb.hit, cb.hitChild, cb.point, cb.normal);
     }
 }
 

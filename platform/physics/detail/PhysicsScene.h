@@ -106,7 +106,7 @@ struct BodyRecord : NativeTag {
     // Velocities at the start of the step, for impact speeds.
     btVector3 preLinear{0, 0, 0}, preAngular{0, 0, 0};
     btVector3 preOrigin{0, 0, 0};           // centre of mass at the start of the step
-    float sweepRadius = 0;                  // m; continuous-collision sphere inside the body
+    float sweepDistance = 0;                // m; moving further in a step sweeps its boxes
     // Object poses at the last two steps, for interpolation and recovery.
     Vector3 prevPosition, currPosition;
     Quaternion prevRotation, currRotation;

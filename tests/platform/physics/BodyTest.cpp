@@ -184,6 +184,24 @@ TEST_F(BodyTest, ChildCollidersAndCentreOfMassFormOneBody) {
     EXPECT_TRUE(root->GetTransform().Position().IsFinite());
 }
 
+TEST_F(BodyTest, ParentedBodiesSimulateInTheWorldAndFollowTheirParentsMoves) {
+    StaticBox("Ground", {0, -0.5f, 0}, {400, 1, 400});
+    SceneObject* pool = world->CreateObject("Pool");
+    pool->GetTransform().SetPositionAndRotation({10, 0, 0}, Quaternion::Euler(0, 90, 0));
+    SceneObject* crate = world->CreateObject("Crate", pool);
+    crate->GetTransform().SetLocalPosition({0, 4, 0});
+    crate->AddComponent<BoxCollider>();
+    crate->AddComponent<RigidBody>()->mass = 5;
+    Steps(150);
+    EXPECT_NEAR(crate->GetTransform().Position().y, 0.5f, 0.03f);
+    EXPECT_NEAR(crate->GetTransform().Position().x, 10, 0.01f);
+    // The pool moves its root: the crate goes with it.
+    pool->GetTransform().SetPosition({10, 0, 100});
+    Steps(2);
+    EXPECT_NEAR(crate->GetTransform().Position().z, 100, 0.05f);
+    EXPECT_NEAR(crate->GetTransform().Position().y, 0.5f, 0.05f);
+}
+
 TEST_F(BodyTest, InterpolatedBodiesAreDrawnBetweenSteps) {
     SceneObject* o = BodyBox("Glider", {0, 0, 0}, {1, 1, 1}, 1);
     Body(o).useGravity = false;

@@ -44,6 +44,25 @@ TEST_F(CollisionTest, ImpactReportsTheRelativeSpeedToBothObjects) {
     }
 }
 
+TEST_F(CollisionTest, CarHittingKinematicTrafficReportsTheClosingSpeed) {
+    // Traffic driven by MovePosition at 10 m/s; the car comes from behind at 30 m/s.
+    SceneObject* truck = BodyBox("Truck", {0, 0, 30}, {2, 2, 6}, 0);
+    SceneObject* car = BodyBox("Car", {0, 0, 0}, {1.8f, 1.2f, 4}, 1200);
+    auto* rec = car->AddComponent<CallbackRecorder>();
+    auto* truckRec = truck->AddComponent<CallbackRecorder>();
+    Body(car).useGravity = false;
+    Body(car).SetVelocity({0, 0, 30});
+    for (int i = 0; i < 100 && rec->hits.empty(); ++i) {
+        Body(truck).MovePosition(Body(truck).Position() + Vector3{0, 0, 10 * step});
+        Steps(1);
+    }
+    ASSERT_EQ(rec->hits.size(), 1u);
+    EXPECT_NEAR(rec->hits[0].relativeVelocity.z, 20, 1);
+    EXPECT_EQ(rec->hits[0].rigidBody, &Body(truck));
+    ASSERT_EQ(truckRec->hits.size(), 1u);
+    EXPECT_LT(car->GetTransform().Position().z, truck->GetTransform().Position().z - 4.9f) << "no overlap";
+}
+
 TEST_F(CollisionTest, BoxDroppedOnStaticBoxComesToRest) {
     StaticBox("Ground", {0, -0.5f, 0}, {20, 1, 20});
     SceneObject* box = BodyBox("Box", {0, 3, 0}, {1, 1, 1}, 10);
