@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "gameplay/ComponentFields.h"
 #include "gameplay/GameAudio.h"
@@ -161,7 +162,14 @@ void Kora_VehicleControllerAdditions::OnPhysicsStep() {
     if (!HighwayHelpersActive()) return;
     if (VehicleController* controller = Controller()) {
         const float dt = Time().deltaTime;
-        for (WheelCollider* wheel : {controller->frontLeftWheel.Get(), controller->frontRightWheel.Get()})
+        // The designer's front wheels, else the controller's (its wheels in use start with the
+        // front left and the front right one).
+        std::vector<WheelCollider*> front = {controller->frontLeftWheel.Get(), controller->frontRightWheel.Get()};
+        if (!front[0] && !front[1]) {
+            front = controller->Wheels();
+            front.resize(std::min<size_t>(front.size(), 2));
+        }
+        for (WheelCollider* wheel : front)
             if (wheel) SteeringAssist(*wheel, dt);
     }
     BrakeLock();
