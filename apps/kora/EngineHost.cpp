@@ -13,6 +13,7 @@
 #endif
 #ifdef HAS_KORA_ANIM
 #include "platform/anim/Tween.h"
+#include "platform/anim/TweenRunner.h"
 #endif
 #ifdef HAS_KORA_GAMEPLAY
 #include "gameplay/Kora_PlayerHandler.h"
