@@ -38,6 +38,15 @@ void FontLibrary::UseContentDir(const std::string& contentDir) {
     SetSearchDirs(std::move(dirs));
 }
 
+std::string FontLibrary::FindFile(const std::string& fileName) const {
+    for (const auto& dir : dirs_) {
+        std::string path = dir + "/" + fileName;
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(path, ec)) return path;
+    }
+    return {};
+}
+
 void FontLibrary::Load() {
     loaded_ = true;
     auto find = [&](const char* file) -> std::unique_ptr<Font> {

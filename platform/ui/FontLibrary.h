@@ -28,6 +28,8 @@ public:
     static std::vector<std::string> DefaultSearchDirs();
 
     const Font& Face(bool bold);
+    // The first search folder's copy of `fileName` ("DejaVuSans-Bold.ttf"); "" when none has it.
+    std::string FindFile(const std::string& fileName) const;
     // The atlas to draw `pixelSize` text from; draw its glyphs scaled by pixelSize / atlas size.
     GlyphAtlas& Atlas(bool bold, float pixelSize, int outlinePixels);
     static int AtlasSizeFor(float pixelSize);

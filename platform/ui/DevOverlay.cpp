@@ -1,0 +1,111 @@
+#include "platform/ui/DevOverlay.h"
+
+#include <imgui.h>
+#include <imgui_stdlib.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/Transform.h"
+#include "platform/core/World.h"
+#include "platform/ui/ImGuiFieldEditor.h"
+
+namespace kora {
+
+void DevOverlay::RecordFrame(float dt) {
+    frameMs_[static_cast<size_t>(head_)] = dt * 1000.0f;
+    head_ = (head_ + 1) % kFrames;
+    recorded_ = std::min(recorded_ + 1, kFrames);
+}
+
+void DevOverlay::Draw(World& world) {
+    DrawFrameWindow(world);
+    DrawSceneWindow(world);
+    DrawInspector();
+}
+
+void DevOverlay::DrawFrameWindow(World& world) {
+    ImGui::SetNextWindowPos({10, 10}, ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize({380, 210}, ImGuiCond_FirstUseEver);
+    if (ImGui::Begin("Frame (F1)")) {
+        float sum = 0, worst = 0;
+        for (int i = 0; i < recorded_; ++i) {
+            float ms = frameMs_[static_cast<size_t>((head_ - 1 - i + kFrames) % kFrames)];
+            sum += ms;
+            worst = std::max(worst, ms);
+        }
+        float avg = recorded_ ? sum / static_cast<float>(recorded_) : 0;
+        char overlay[96];
+        std::snprintf(overlay, sizeof overlay, "%.2f ms avg (%.0f fps), worst %.1f", static_cast<double>(avg),
+                      avg > 0 ? 1000.0 / static_cast<double>(avg) : 0.0, static_cast<double>(worst));
+        ImGui::PlotLines("##frames", frameMs_.data(), kFrames, head_, overlay, 0, std::max(33.4f, worst),
+                         {ImGui::GetContentRegionAvail().x, 70});
+        ImGui::TextWrapped("scene %s", world.ActiveSceneName().c_str());
+        ImGui::Text("objects %zu   frame %lld", world.ObjectCount(), world.time.frameCount);
+        ImGui::Text("game %.1f s   physics steps %lld", world.time.time, world.FixedStepCount());
+        ImGui::SliderFloat("time scale", &world.time.timeScale, 0, 4, "%.2f");
+    }
+    ImGui::End();
+}
+
+void DevOverlay::DrawNode(SceneObject& o) {
+    ImGuiTreeNodeFlags flags = ImGuiTreeNodeFlags_OpenOnArrow | ImGuiTreeNodeFlags_SpanAvailWidth;
+    if (o.ChildCount() == 0) flags |= ImGuiTreeNodeFlags_Leaf;
+    if (selected_ == &o) flags |= ImGuiTreeNodeFlags_Selected;
+    bool inactive = !o.ActiveInHierarchy();
+    if (inactive) ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+    bool open = ImGui::TreeNodeEx(reinterpret_cast<void*>(static_cast<uintptr_t>(o.InstanceId())), flags, "%s",
+                                  o.name.c_str());
+    if (inactive) ImGui::PopStyleColor();
+    if (ImGui::IsItemClicked()) selected_ = &o;
+    if (!open) return;
+    for (size_t i = 0; i < o.ChildCount(); ++i)
+        if (SceneObject* child = o.Child(i)) DrawNode(*child);
+    ImGui::TreePop();
+}
+
+void DevOverlay::DrawSceneWindow(World& world) {
+    ImGui::SetNextWindowPos({10, 230}, ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize({380, 420}, ImGuiCond_FirstUseEver);
+    if (ImGui::Begin("Scene")) {
+        for (const auto& root : world.Roots()) DrawNode(*root);
+    }
+    ImGui::End();
+}
+
+void DevOverlay::DrawInspector() {
+    SceneObject* o = selected_.Get();
+    if (!o) return;
+    const ImGuiViewport* vp = ImGui::GetMainViewport();
+    ImGui::SetNextWindowPos({vp->Size.x - 430, 10}, ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize({420, 600}, ImGuiCond_FirstUseEver);
+    if (ImGui::Begin("Inspector")) {
+        ImGui::InputText("name", &o->name);
+        bool active = o->ActiveSelf();
+        if (ImGui::Checkbox("active", &active)) o->SetActive(active);
+        ImGui::SameLine();
+        ImGui::TextDisabled("tag %s, layer %d", o->tag.c_str(), o->layer);
+        for (const auto& c : o->Components()) {
+            ImGui::PushID(c.get());
+            if (ImGui::CollapsingHeader(c->Type().name.c_str(), ImGuiTreeNodeFlags_DefaultOpen)) {
+                if (!dynamic_cast<Transform*>(c.get())) {
+                    bool enabled = c->IsEnabled();
+                    if (ImGui::Checkbox("enabled", &enabled)) c->SetEnabled(enabled);
+                }
+                ImGuiFieldEditor editor;
+                c->VisitFields(editor);
+                // Written through the setters too, so physics notices a moved transform.
+                if (auto* t = dynamic_cast<Transform*>(c.get()); t && editor.Changed()) {
+                    t->SetLocalPosition(t->LocalPosition());
+                    t->SetLocalRotation(t->LocalRotation());
+                    t->SetLocalScale(t->LocalScale());
+                }
+            }
+            ImGui::PopID();
+        }
+    }
+    ImGui::End();
+}
+
+}  // namespace kora

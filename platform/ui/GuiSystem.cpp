@@ -1,0 +1,162 @@
+#include "platform/ui/GuiSystem.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <map>
+
+#include "platform/core/Log.h"
+#include "platform/ui/UiSystem.h"
+#include "platform/ui/detail/GuiFonts.h"
+#include "platform/ui/detail/SdlGl3GuiBackend.h"
+
+namespace kora {
+
+detail::GuiPass* detail::GuiPass::current = nullptr;
+
+namespace {
+std::map<const World*, GuiSystem*>& Systems() {
+    static std::map<const World*, GuiSystem*> systems;
+    return systems;
+}
+
+// Keeps the previous ImGui context current again when a scope ends.
+struct ContextScope {
+    ImGuiContext* previous;
+    explicit ContextScope(ImGuiContext* c) : previous(ImGui::GetCurrentContext()) { ImGui::SetCurrentContext(c); }
+    ~ContextScope() { ImGui::SetCurrentContext(previous); }
+};
+
+constexpr const char* kFullScreenWindow = "##KoraGui";
+}  // namespace
+
+std::unique_ptr<GuiSystem> GuiSystem::Install(World& world) {
+    std::unique_ptr<GuiSystem> s(new GuiSystem(world));
+    world.AddSystem(s.get());
+    Systems()[&world] = s.get();
+    return s;
+}
+
+GuiSystem* GuiSystem::Of(const World& world) {
+    auto it = Systems().find(&world);
+    return it == Systems().end() ? nullptr : it->second;
+}
+
+GuiSystem::GuiSystem(World& world) : world_(world) {
+    ContextScope scope(nullptr);
+    context_ = ImGui::CreateContext(detail::GuiFonts::SharedAtlas());
+    ImGui::SetCurrentContext(context_);
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;  // window layout is not saved between runs
+    io.LogFilename = nullptr;
+    io.FontDefault = detail::GuiFonts::Regular();
+    ImGui::StyleColorsDark();
+    ImGuiStyle& style = ImGui::GetStyle();
+    style.WindowRounding = 8;
+    style.FrameRounding = 4;
+    style.Colors[ImGuiCol_WindowBg].w = 0.9f;
+}
+
+GuiSystem::~GuiSystem() {
+    if (inPass_ && detail::GuiPass::current == &pass_) detail::GuiPass::current = nullptr;
+    {
+        ContextScope scope(context_);
+        backend_.reset();
+    }
+    ImGui::DestroyContext(context_);
+    world_.RemoveSystem(this);
+    auto& systems = Systems();
+    if (auto it = systems.find(&world_); it != systems.end() && it->second == this) systems.erase(it);
+}
+
+bool GuiSystem::AttachWindow(SDL_Window* window, void* glContext, const char* glslVersion) {
+    ContextScope scope(context_);
+    backend_.reset();
+    backend_ = detail::SdlGl3GuiBackend::Start(window, glContext, glslVersion);
+    return backend_ != nullptr;
+}
+
+void GuiSystem::DetachWindow() {
+    ContextScope scope(context_);
+    backend_.reset();
+}
+
+bool GuiSystem::ProcessEvent(const SDL_Event& event) {
+    if (!backend_) return false;
+    ContextScope scope(context_);
+    return static_cast<detail::SdlGl3GuiBackend&>(*backend_).ProcessEvent(event);
+}
+
+void GuiSystem::SetScreenSize(float width, float height) {
+    width_ = width >= 1 ? width : 1;
+    height_ = height >= 1 ? height : 1;
+}
+
+Vector2 GuiSystem::ScreenSize() const {
+    if (const UiSystem* ui = UiSystem::Of(world_)) return ui->ScreenSize();
+    return {width_, height_};
+}
+
+void GuiSystem::OnGuiBegin(World& world) {
+    overlay_.RecordFrame(world.time.unscaledDeltaTime);
+    if (world.input.GetKeyDown("F1")) overlay_.visible = !overlay_.visible;
+    ImGui::SetCurrentContext(context_);
+    ImGuiIO& io = ImGui::GetIO();
+    Vector2 size = ScreenSize();
+    if (backend_) backend_->NewFrame();
+    if (!backend_ || io.DisplaySize.x <= 0 || io.DisplaySize.y <= 0) io.DisplaySize = {size.x, size.y};
+    io.DeltaTime = std::max(world.time.unscaledDeltaTime, 1e-4f);
+    // The pointer comes from world.input, the one path for players and scripts: the mouse, or the
+    // first finger when the screen is touched.
+    const Input& in = world.input;
+    Vector2 mouse = in.MousePosition();
+    bool buttons[3] = {in.GetMouseButton(0), in.GetMouseButton(1), in.GetMouseButton(2)};
+    if (!in.Touches().empty()) {
+        const Input::Touch& t = in.Touches().front();
+        mouse = t.position;
+        buttons[0] = t.phase != Input::Touch::Phase::Ended;
+    }
+    io.MousePos = {mouse.x, mouse.y};
+    for (int i = 0; i < 3; ++i) io.MouseDown[i] = buttons[i];
+    ImGui::NewFrame();
+    ImGui::SetNextWindowPos({0, 0});
+    ImGui::SetNextWindowSize(io.DisplaySize);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+    ImGui::Begin(kFullScreenWindow, nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoSavedSettings |
+                     ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoFocusOnAppearing |
+                     ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoScrollWithMouse);
+    ImGui::PopStyleVar(2);
+    pass_ = detail::GuiPass{};
+    pass_.screenWidth = io.DisplaySize.x;
+    pass_.screenHeight = io.DisplaySize.y;
+    detail::GuiPass::current = &pass_;
+    inPass_ = true;
+}
+
+void GuiSystem::OnGuiEnd(World& world) {
+    if (!inPass_) return;
+    inPass_ = false;
+    detail::GuiPass::current = nullptr;
+    ImGui::SetCurrentContext(context_);
+    ImGuiContext& g = *GImGui;
+    // A component that left a Begin or Push open must not break the frame for everyone.
+    ImGui::ErrorCheckEndWindowRecover(nullptr);
+    while (g.CurrentWindow && std::string_view(g.CurrentWindow->Name) != kFullScreenWindow &&
+           g.CurrentWindowStack.Size > 1)
+        ImGui::End();
+    ImGui::End();
+    if (overlay_.visible) overlay_.Draw(world);
+    ImGui::ErrorCheckEndFrameRecover(nullptr);
+    ImGuiWindow* full = ImGui::FindWindowByName(kFullScreenWindow);
+    wantsMouse_ = pass_.itemHovered || ImGui::IsAnyItemActive() ||
+                  (g.HoveredWindow && g.HoveredWindow->RootWindow != full);
+    ImGui::Render();
+    if (backend_) backend_->Render(ImGui::GetDrawData());
+    lastButtons_ = std::move(pass_.buttons);
+    if (UiSystem* ui = UiSystem::Of(world_)) ui->SetGuiCapturesMouse(wantsMouse_);
+}
+
+}  // namespace kora

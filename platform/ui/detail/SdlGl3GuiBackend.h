@@ -1,0 +1,28 @@
+#pragma once
+// Draws ImGui frames into an SDL window's OpenGL 3 / GL ES 3 context through Dear ImGui's own
+// SDL2 and OpenGL3 back ends. Only this file pair includes SDL.
+
+#include <memory>
+
+#include "platform/ui/GuiBackend.h"
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace kora::detail {
+
+class SdlGl3GuiBackend final : public GuiBackend {
+public:
+    // nullptr (after logging why) when the back ends cannot start. The ImGui context must be current.
+    static std::unique_ptr<SdlGl3GuiBackend> Start(SDL_Window* window, void* glContext, const char* glslVersion);
+    ~SdlGl3GuiBackend() override;
+
+    void NewFrame() override;
+    void Render(ImDrawData* data) override;
+    bool ProcessEvent(const SDL_Event& event);
+
+private:
+    SdlGl3GuiBackend() = default;
+};
+
+}  // namespace kora::detail
