@@ -183,7 +183,9 @@ void Kora_GameplayHandler::HandToCamera(SceneObject& car, bool highway) {
 
 void Kora_GameplayHandler::GameOver(GameOverState state) {
     gameStarted = false;
-    RunReport::Set("gameOver", std::string(EnumNames<GameOverState>::names[static_cast<int>(state)]));
+    const int index = static_cast<int>(state);
+    const bool named = index >= 0 && index < EnumNames<GameOverState>::count;
+    RunReport::Set("gameOver", std::string(named ? EnumNames<GameOverState>::names[index] : "GameOver"));
     StartRoutine("DelayedGameOver", DelayedGameOver(state));
 }
 
