@@ -22,8 +22,10 @@ void Kora_CoinsPooling::Fields(FieldVisitor& f, Kora_CoinsPooling& c) {
 }
 
 Kora_CoinsPooling* Kora_CoinsPooling::Instance() {
-    if (!_Instance)
-        if (World* world = World::CurrentOrNull()) _Instance = world->FindComponent<Kora_CoinsPooling>();
+    World* world = World::CurrentOrNull();
+    if (!world) return nullptr;
+    // A cached pool of another (or an ended) world is looked up again.
+    if (!_Instance || _Instance->Owner().GetWorld() != world) _Instance = world->FindComponent<Kora_CoinsPooling>();
     return _Instance.Get();
 }
 

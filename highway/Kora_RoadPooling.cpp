@@ -29,8 +29,10 @@ void Kora_RoadPooling::Fields(FieldVisitor& f, Kora_RoadPooling& c) {
 }
 
 Kora_RoadPooling* Kora_RoadPooling::Instance() {
-    if (!_Instance)
-        if (World* world = World::CurrentOrNull()) _Instance = world->FindComponent<Kora_RoadPooling>();
+    World* world = World::CurrentOrNull();
+    if (!world) return nullptr;
+    // A cached pool of another (or an ended) world is looked up again.
+    if (!_Instance || _Instance->Owner().GetWorld() != world) _Instance = world->FindComponent<Kora_RoadPooling>();
     return _Instance.Get();
 }
 

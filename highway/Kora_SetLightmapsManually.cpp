@@ -10,13 +10,13 @@ namespace kora {
 KORA_REGISTER_COMPONENT(Kora_SetLightmapsManually);
 
 void Kora_SetLightmapsManually::OnCreated() {
-    if (!registered_) registered_ = this;
+    if (!registered_ || registered_->Owner().GetWorld() != &GetWorld()) registered_ = this;
 }
 
 Kora_SetLightmapsManually* Kora_SetLightmapsManually::Instance() {
-    if (registered_) return registered_.Get();
     World* world = World::CurrentOrNull();
     if (!world) return nullptr;
+    if (registered_ && registered_->Owner().GetWorld() == world) return registered_.Get();
     Kora_SetLightmapsManually* copier = world->FindComponent<Kora_SetLightmapsManually>();
     if (!copier) copier = world->CreateObject(kObjectName)->AddComponent<Kora_SetLightmapsManually>();
     registered_ = copier;

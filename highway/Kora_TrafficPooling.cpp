@@ -28,8 +28,10 @@ void Kora_TrafficPooling::Fields(FieldVisitor& f, Kora_TrafficPooling& c) {
 }
 
 Kora_TrafficPooling* Kora_TrafficPooling::Instance() {
-    if (!instance)
-        if (World* world = World::CurrentOrNull()) instance = world->FindComponent<Kora_TrafficPooling>();
+    World* world = World::CurrentOrNull();
+    if (!world) return nullptr;
+    // A cached pool of another (or an ended) world is looked up again.
+    if (!instance || instance->Owner().GetWorld() != world) instance = world->FindComponent<Kora_TrafficPooling>();
     return instance.Get();
 }
 
