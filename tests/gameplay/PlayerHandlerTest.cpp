@@ -348,6 +348,21 @@ TEST_F(PlayerHandlerTest, CrashIntoTrafficAtTenMetresPerSecondEndsTheHighwayPlay
     }
 }
 
+TEST_F(PlayerHandlerTest, ThePhysicsDeliversPickupsAndCrashes) {
+    Kora_PlayerHandler* car = StartPlay(GameType::highwayMode);
+    ASSERT_NE(car, nullptr);
+    SceneObject* coin = Box("Coin", {0, 0.5f, 6}, {1, 1, 1}, 0, true, "HundredCoins");
+    Box("Van", {0, 0.5f, 16}, {2, 1.5f, 4}, 8);
+    for (int i = 0; i < 90 && handler->gameStarted; ++i) {
+        car->rigid->SetVelocity({0, 0, 15});
+        Frame();
+    }
+    EXPECT_FALSE(coin->ActiveSelf());
+    EXPECT_GE(car->totalCoins, 100);
+    EXPECT_FALSE(handler->gameStarted) << "driven into the van at 15 m/s";
+    EXPECT_EQ(std::get<std::string>(RunReport::All().at("gameOver")), "GameOver");
+}
+
 TEST_F(PlayerHandlerTest, CrashLayerIsFixedWhateverThePropertiesName) {
     WriteProperties(R"(, "trafficCarsLayer": "Road")");
     Kora_PlayerHandler* car = StartPlay(GameType::highwayMode);
