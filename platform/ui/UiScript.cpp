@@ -1,0 +1,151 @@
+#include "platform/ui/UiScript.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <string_view>
+
+namespace kora {
+namespace {
+
+constexpr size_t kMaxScriptBytes = 4u << 20;
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+// Takes the first argument (a word, or a "quoted string") off `rest`.
+bool TakeWord(std::string_view& rest, std::string& word) {
+    rest = Trim(rest);
+    if (rest.empty()) return false;
+    if (rest.front() == '"') {
+        size_t close = rest.find('"', 1);
+        if (close == std::string_view::npos) return false;
+        word = std::string(rest.substr(1, close - 1));
+        rest.remove_prefix(close + 1);
+        return !word.empty();
+    }
+    size_t end = rest.find_first_of(" \t");
+    word = std::string(rest.substr(0, end));
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end);
+    return true;
+}
+
+bool Number(std::string_view s, float& out) {
+    s = Trim(s);
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return !s.empty() && ec == std::errc() && end == s.data() + s.size() && std::isfinite(out);
+}
+
+bool KnownKey(const std::string& k) {
+    static const char* const named[] = {"Up", "Down", "Left", "Right", "Space", "LeftShift", "Return", "Escape",
+                                        "Backspace", "Tab"};
+    for (const char* n : named)
+        if (k == n) return true;
+    if (k.size() == 1 && ((k[0] >= 'A' && k[0] <= 'Z') || (k[0] >= '0' && k[0] <= '9'))) return true;
+    if (k.size() >= 2 && k.size() <= 3 && k[0] == 'F') {
+        int n = 0;
+        auto [end, ec] = std::from_chars(k.data() + 1, k.data() + k.size(), n);
+        return ec == std::errc() && end == k.data() + k.size() && n >= 1 && n <= 12;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool UiScript::Parse(const std::string& text, const std::string& name, UiScript& out, std::string& error) {
+    out = UiScript{};
+    out.fileName = name;
+    using Kind = Command::Kind;
+    int lineNumber = 0;
+    size_t pos = 0;
+    while (pos <= text.size()) {
+        size_t nl = text.find('\n', pos);
+        std::string_view raw(text.data() + pos, (nl == std::string::npos ? text.size() : nl) - pos);
+        pos = nl == std::string::npos ? text.size() + 1 : nl + 1;
+        ++lineNumber;
+        std::string_view line = Trim(raw);
+        if (line.empty() || line.front() == '#') continue;
+        Command c{};
+        c.line = lineNumber;
+        c.source = std::string(line);
+        auto fail = [&](const std::string& why) {
+            error = name + ":" + std::to_string(lineNumber) + ": `" + c.source + "`: " + why;
+            return false;
+        };
+        std::string_view rest = line;
+        std::string word;
+        TakeWord(rest, word);
+        rest = Trim(rest);
+        if (word == "wait") {
+            c.kind = Kind::Wait;
+            if (!Number(rest, c.seconds) || c.seconds < 0 || c.seconds > 86400)
+                return fail("expected seconds (0 to 86400), found \"" + std::string(rest) + "\"");
+        } else if (word == "click") {
+            c.kind = Kind::Click;
+            c.target = std::string(rest);
+            if (c.target.size() >= 2 && c.target.front() == '"' && c.target.back() == '"')
+                c.target = c.target.substr(1, c.target.size() - 2);
+            if (c.target.empty()) return fail("expected the path of a button");
+        } else if (word == "click-at") {
+            c.kind = Kind::ClickAt;
+            std::string x, y;
+            if (!TakeWord(rest, x) || !TakeWord(rest, y) || !Trim(rest).empty() || !Number(x, c.at.x) ||
+                !Number(y, c.at.y))
+                return fail("expected two pixel coordinates X Y");
+        } else if (word == "key") {
+            c.kind = Kind::Key;
+            c.target = std::string(rest);
+            if (!KnownKey(c.target))
+                return fail("unknown key \"" + c.target + "\" (Up, Down, Left, Right, A-Z, 0-9, Space, LeftShift, "
+                            "Return, Escape, Backspace, Tab, F1-F12)");
+        } else if (word == "expect-active" || word == "expect-inactive") {
+            c.kind = word == "expect-active" ? Kind::ExpectActive : Kind::ExpectInactive;
+            if (!TakeWord(rest, c.target) || !Trim(rest).empty()) return fail("expected one object path");
+        } else if (word == "expect-text") {
+            c.kind = Kind::ExpectText;
+            if (!TakeWord(rest, c.target)) return fail("expected an object path and the text");
+            c.value = std::string(Trim(rest));
+        } else if (word == "expect-pref") {
+            c.kind = Kind::ExpectPref;
+            if (!TakeWord(rest, c.target)) return fail("expected a setting key and its value");
+            c.value = std::string(Trim(rest));
+        } else if (word == "screenshot") {
+            c.kind = Kind::Screenshot;
+            c.target = std::string(rest);
+            if (c.target.empty()) return fail("expected a file name");
+        } else if (word == "quit") {
+            c.kind = Kind::Quit;
+            if (!rest.empty()) return fail("quit takes nothing after it");
+        } else {
+            return fail("unknown command \"" + word +
+                        "\" (wait, click, click-at, key, expect-active, expect-inactive, expect-text, expect-pref, "
+                        "screenshot, quit)");
+        }
+        out.commands.push_back(std::move(c));
+    }
+    return true;
+}
+
+bool UiScript::Load(const std::string& path, UiScript& out, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ": cannot be opened";
+        return false;
+    }
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (text.size() > kMaxScriptBytes) {
+        error = path + ": larger than 4 MiB";
+        return false;
+    }
+    if (text.find('\0') != std::string::npos) {
+        error = path + ": not a text file";
+        return false;
+    }
+    return Parse(text, path, out, error);
+}
+
+}  // namespace kora

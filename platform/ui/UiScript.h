@@ -1,0 +1,47 @@
+#pragma once
+// A scripted UI run, one command per line (blank lines and lines starting with '#' are skipped):
+//   wait SECONDS              real seconds of the run's clock (unaffected by the game's time scale)
+//   click PATH                presses and releases the pointer on the centre of the Button (or any
+//                             Selectable) at PATH, or else of the immediate-mode button labelled PATH
+//   click-at X Y              the same at a window pixel
+//   key NAME                  presses and releases a key (names as in platform/core/Input.h)
+//   expect-active PATH        the object exists and is active in the hierarchy
+//   expect-inactive PATH      the object exists and is not
+//   expect-text PATH TEXT     the object's Text shows TEXT: both compared as the player reads
+//                             them, rich-text tags removed, exactly (TEXT is the rest of the line)
+//   expect-pref KEY VALUE     the stored setting KEY holds VALUE, as a whole number if KEY holds
+//                             one, else as text (VALUE is the rest of the line)
+//   screenshot FILE           asks the app for a picture of the window (skipped headless)
+//   quit                      ends the run successfully
+// PATH is an object path from a root ("Menu/Main/Play") or a name; a PATH or KEY containing spaces
+// is written in double quotes.
+
+#include <string>
+#include <vector>
+
+#include "platform/core/Math.h"
+
+namespace kora {
+
+class UiScript {
+public:
+    struct Command {
+        enum class Kind { Wait, Click, ClickAt, Key, ExpectActive, ExpectInactive, ExpectText, ExpectPref, Screenshot, Quit };
+        Kind kind;
+        int line;             // 1-based
+        std::string source;   // the line as written, trimmed
+        std::string target;   // path, key name, setting key or file
+        std::string value;    // expected text or value
+        float seconds = 0;
+        Vector2 at;
+    };
+
+    // False with `error` ("FILE:LINE: `line`: what is wrong") on the first bad line.
+    static bool Parse(const std::string& text, const std::string& fileName, UiScript& out, std::string& error);
+    static bool Load(const std::string& path, UiScript& out, std::string& error);
+
+    std::string fileName;
+    std::vector<Command> commands;
+};
+
+}  // namespace kora
