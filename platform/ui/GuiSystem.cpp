@@ -7,6 +7,7 @@
 #include <map>
 
 #include "platform/core/Log.h"
+#include "platform/render/Window.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/detail/GuiFonts.h"
 #include "platform/ui/detail/SdlGl3GuiBackend.h"
@@ -31,11 +32,16 @@ struct ContextScope {
 constexpr const char* kFullScreenWindow = "##KoraGui";
 }  // namespace
 
-std::unique_ptr<GuiSystem> GuiSystem::Install(World& world) {
-    std::unique_ptr<GuiSystem> s(new GuiSystem(world));
-    world.AddSystem(s.get());
-    Systems()[&world] = s.get();
+GuiSystem& GuiSystem::Install(World& world) {
+    if (GuiSystem* existing = Of(world)) return *existing;
+    GuiSystem& s = world.OwnSystem(std::unique_ptr<GuiSystem>(new GuiSystem(world)));
+    Systems()[&world] = &s;
     return s;
+}
+
+void GuiSystem::OnWorldDestroyed(World& world) {
+    auto& systems = Systems();
+    if (auto it = systems.find(&world); it != systems.end() && it->second == this) systems.erase(it);
 }
 
 GuiSystem* GuiSystem::Of(const World& world) {
@@ -60,26 +66,44 @@ GuiSystem::GuiSystem(World& world) : world_(world) {
 
 GuiSystem::~GuiSystem() {
     if (inPass_ && detail::GuiPass::current == &pass_) detail::GuiPass::current = nullptr;
-    {
-        ContextScope scope(context_);
-        backend_.reset();
-    }
+    DetachWindow();
     ImGui::DestroyContext(context_);
     world_.RemoveSystem(this);
     auto& systems = Systems();
     if (auto it = systems.find(&world_); it != systems.end() && it->second == this) systems.erase(it);
 }
 
+bool GuiSystem::AttachWindow(Window& window) {
+    bool ok = AttachWindow(static_cast<SDL_Window*>(window.NativeWindow()), window.GlContext(),
+                           window.IsGlEs() ? "#version 300 es" : "#version 330 core");
+    if (!ok) return false;
+    window_ = &window;
+    listener_ = window.AddEventListener(
+        [this](const void* event) { ProcessEvent(*static_cast<const SDL_Event*>(event)); });
+    return true;
+}
+
 bool GuiSystem::AttachWindow(SDL_Window* window, void* glContext, const char* glslVersion) {
+    DetachWindow();
     ContextScope scope(context_);
-    backend_.reset();
     backend_ = detail::SdlGl3GuiBackend::Start(window, glContext, glslVersion);
     return backend_ != nullptr;
 }
 
 void GuiSystem::DetachWindow() {
+    if (window_) window_->RemoveEventListener(listener_);
+    window_ = nullptr;
+    listener_ = 0;
     ContextScope scope(context_);
     backend_.reset();
+}
+
+void GuiSystem::DrawToWindow() {
+    FinishPass();
+    if (!backend_) return;
+    ContextScope scope(context_);
+    ImDrawData* data = ImGui::GetDrawData();
+    if (data && data->Valid) backend_->Render(data);
 }
 
 bool GuiSystem::ProcessEvent(const SDL_Event& event) {
@@ -136,7 +160,9 @@ void GuiSystem::OnGuiBegin(World& world) {
     inPass_ = true;
 }
 
-void GuiSystem::OnGuiEnd(World& world) {
+void GuiSystem::OnGuiEnd(World&) { FinishPass(); }
+
+void GuiSystem::FinishPass() {
     if (!inPass_) return;
     inPass_ = false;
     detail::GuiPass::current = nullptr;
@@ -148,13 +174,12 @@ void GuiSystem::OnGuiEnd(World& world) {
            g.CurrentWindowStack.Size > 1)
         ImGui::End();
     ImGui::End();
-    if (overlay_.visible) overlay_.Draw(world);
+    if (overlay_.visible) overlay_.Draw(world_);
     ImGui::ErrorCheckEndFrameRecover(nullptr);
     ImGuiWindow* full = ImGui::FindWindowByName(kFullScreenWindow);
     wantsMouse_ = pass_.itemHovered || ImGui::IsAnyItemActive() ||
                   (g.HoveredWindow && g.HoveredWindow->RootWindow != full);
-    ImGui::Render();
-    if (backend_) backend_->Render(ImGui::GetDrawData());
+    ImGui::Render();  // drawn by DrawToWindow, from the renderer, before the frame is presented
     lastButtons_ = std::move(pass_.buttons);
     if (UiSystem* ui = UiSystem::Of(world_)) ui->SetGuiCapturesMouse(wantsMouse_);
 }

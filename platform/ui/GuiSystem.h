@@ -1,10 +1,11 @@
 #pragma once
 // Runs Dear ImGui for one world: the components' OnGui (Gui:: calls) and the F1 developer overlay.
-// Install after the UiSystem:
-//     auto gui = kora::GuiSystem::Install(world);                 // headless: logic only
-//     gui->AttachWindow(sdlWindow, glContext, "#version 330 core"); // with a window: it draws too
-//     ... in the window's event loop: gui->ProcessEvent(event);    // keys, text, wheel
-// The window must present (swap) after this system's OnGuiEnd, which draws ImGui over the frame.
+// Install after the UiSystem; the world owns it:
+//     kora::GuiSystem& gui = kora::GuiSystem::Install(world);   // headless: logic only
+//     gui.AttachWindow(*window);                                 // with a window: it draws too
+//     renderer->SetGuiRenderer([&gui] { gui.DrawToWindow(); });  // between the overlay and the swap
+// AttachWindow listens to the window's SDL events (keys, text, wheel) until DetachWindow or the
+// system goes; the window and its GL context must outlive it (destroy the world first).
 // ImGui reads the pointer from world.input, so scripted clicks reach Gui:: buttons exactly as a
 // player's do; the SDL events only add keyboard, text and wheel input for the overlay's fields.
 
@@ -22,22 +23,29 @@ union SDL_Event;
 namespace kora {
 
 class GuiBackend;
+class Window;
 
 class GuiSystem final : public WorldSystem {
 public:
     using ButtonRecord = detail::GuiButtonRecord;
 
-    [[nodiscard]] static std::unique_ptr<GuiSystem> Install(World& world);
+    // The world's GuiSystem, created (and owned by the world) on first call.
+    static GuiSystem& Install(World& world);
     static GuiSystem* Of(const World& world);
     ~GuiSystem() override;
 
     // Draws to this window's GL context (current on this thread) from now on. False, with a log
     // line, when the GL back end cannot start; the GUI then keeps running without drawing.
-    bool AttachWindow(SDL_Window* window, void* glContext, const char* glslVersion = nullptr);
+    bool AttachWindow(Window& window);
+    bool AttachWindow(SDL_Window* window, void* glContext, const char* glslVersion);
     void DetachWindow();  // before the GL context goes away
     bool HasDisplay() const { return backend_ != nullptr; }
-    // Returns true when ImGui wants the event (typing into an overlay field).
+    // Returns true when ImGui wants the event (typing into an overlay field). AttachWindow(Window&)
+    // feeds the window's events here itself.
     bool ProcessEvent(const SDL_Event& event);
+    // Ends this frame's GUI pass if still open and draws it into the attached window. The renderer
+    // calls it after the 2D overlay, before presenting (RenderSystem::SetGuiRenderer).
+    void DrawToWindow();
 
     // Used when the world has no UiSystem (which otherwise tells the screen size).
     void SetScreenSize(float width, float height);
@@ -50,10 +58,12 @@ public:
 
     void OnGuiBegin(World& world) override;
     void OnGuiEnd(World& world) override;
+    void OnWorldDestroyed(World& world) override;
 
 private:
     explicit GuiSystem(World& world);
     Vector2 ScreenSize() const;
+    void FinishPass();
 
     World& world_;
     ImGuiContext* context_ = nullptr;
@@ -64,6 +74,8 @@ private:
     bool wantsMouse_ = false;
     float width_ = 1280, height_ = 720;
     DevOverlay overlay_;
+    Window* window_ = nullptr;  // whose events we listen to
+    int listener_ = 0;
 };
 
 }  // namespace kora

@@ -36,19 +36,18 @@ std::string Quote(const std::string& s) { return "\"" + s + "\""; }
 
 }  // namespace
 
-std::unique_ptr<ScriptRunner> ScriptRunner::Install(World& world, const std::string& path) {
+ScriptRunner& ScriptRunner::Install(World& world, const std::string& path) {
     UiScript script;
     std::string error;
     bool ok = UiScript::Load(path, script, error);
     script.fileName = path;
-    auto runner = Install(world, ok ? std::move(script) : UiScript{path, {}});
-    if (!ok) runner->FailLoad(error);
+    ScriptRunner& runner = Install(world, ok ? std::move(script) : UiScript{path, {}});
+    if (!ok) runner.FailLoad(error);
     return runner;
 }
 
-std::unique_ptr<ScriptRunner> ScriptRunner::Install(World& world, UiScript script) {
-    std::unique_ptr<ScriptRunner> r(new ScriptRunner(world, std::move(script)));
-    world.AddSystem(r.get());
+ScriptRunner& ScriptRunner::Install(World& world, UiScript script) {
+    ScriptRunner& r = world.OwnSystem(std::unique_ptr<ScriptRunner>(new ScriptRunner(world, std::move(script))));
     // Ahead of the UI in the input phase, so a scripted press is routed in the frame it is made.
     if (UiSystem* ui = UiSystem::Of(world)) {
         world.RemoveSystem(ui);

@@ -4,9 +4,9 @@
 // over two frames, all fed into world.input in the input phase. Expectations are checked between
 // actions; the first that fails ends the run with exit code 1 and a message giving the file, line,
 // the line itself, what was expected and what was found. Reaching the end or `quit` ends it with 0.
-//     auto runner = kora::ScriptRunner::Install(world, "content/scripts/ui_panels.txt");
-//     while (!runner->Finished()) world.Tick(dt);
-//     return runner->ExitCode();
+//     kora::ScriptRunner& runner = kora::ScriptRunner::Install(world, "content/scripts/ui_panels.txt");
+//     while (!runner.Finished()) world.Tick(dt);
+//     return runner.ExitCode();
 // Install it after the window's system and it puts itself ahead of an installed UiSystem, so the
 // UI sees each scripted press in the same frame.
 
@@ -21,9 +21,10 @@ namespace kora {
 
 class ScriptRunner final : public WorldSystem {
 public:
-    // A file that cannot be read or parsed gives a runner that has already failed (exit code 1).
-    [[nodiscard]] static std::unique_ptr<ScriptRunner> Install(World& world, const std::string& path);
-    [[nodiscard]] static std::unique_ptr<ScriptRunner> Install(World& world, UiScript script);
+    // A new runner owned by the world. A file that cannot be read or parsed gives a runner that has
+    // already failed (exit code 1). A finished runner does nothing more.
+    static ScriptRunner& Install(World& world, const std::string& path);
+    static ScriptRunner& Install(World& world, UiScript script);
     ~ScriptRunner() override;
 
     bool Finished() const { return finished_; }

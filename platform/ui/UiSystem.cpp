@@ -23,13 +23,18 @@ std::map<const World*, UiSystem*>& Systems() {
 }
 }  // namespace
 
-std::unique_ptr<UiSystem> UiSystem::Install(World& world) {
-    std::unique_ptr<UiSystem> s(new UiSystem(world));
-    world.AddSystem(s.get());
-    Systems()[&world] = s.get();
+UiSystem& UiSystem::Install(World& world) {
+    if (UiSystem* existing = Of(world)) return *existing;
+    UiSystem& s = world.OwnSystem(std::unique_ptr<UiSystem>(new UiSystem(world)));
+    Systems()[&world] = &s;
     FontLibrary::Get().UseContentDir(world.ContentDir());
     SpriteLibrary::Get().UseContentDir(world.ContentDir());
     return s;
+}
+
+void UiSystem::OnWorldDestroyed(World& world) {
+    auto& systems = Systems();
+    if (auto it = systems.find(&world); it != systems.end() && it->second == this) systems.erase(it);
 }
 
 UiSystem::UiSystem(World& world) : world_(world) { mouse_.id = PointerEvent::kMouse; }
@@ -143,6 +148,10 @@ void UiSystem::Route(Pointer& p, Vector2 position, bool down, bool blocked) {
 }
 
 void UiSystem::OnInput(World& world) {
+    if (sizeSource_) {
+        Vector2 size = sizeSource_();
+        SetScreenSize(size.x, size.y);
+    }
     UpdateLayout();
     inPass_ = true;
     const Input& in = world.input;

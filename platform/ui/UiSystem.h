@@ -1,8 +1,9 @@
 #pragma once
 // Runs the canvases of one world. Install it once per world, after the window's system (which feeds
-// the input) and before the renderer draws:
-//     auto ui = kora::UiSystem::Install(world);   // keep it alive; destroy it before the world
-//     ui->SetScreenSize(width, height);           // every frame or on resize (headless: 1280x720)
+// the input); the world owns it:
+//     kora::UiSystem& ui = kora::UiSystem::Install(world);
+//     ui.SetScreenSizeSource([&] { return Vector2(window.Width(), window.Height()); });  // or
+//     ui.SetScreenSize(width, height);                    // headless default 1280x720
 // Phase 1 (OnInput): lays out, then routes the mouse and every touch through the same path: the
 // topmost element under the pointer is hovered, pressed and clicked (see Selectable, Button).
 // Phase 5 (OnFrameEnd): lays out again with the frame's changes and draws every canvas into
@@ -11,6 +12,7 @@
 // Game code asks PointerOverUi() before reacting to a press, so a tap on a button is not also a
 // tap on the road.
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
 
@@ -26,7 +28,8 @@ class Selectable;
 
 class UiSystem final : public WorldSystem {
 public:
-    [[nodiscard]] static std::unique_ptr<UiSystem> Install(World& world);
+    // The world's UiSystem, created (and owned by the world) on first call.
+    static UiSystem& Install(World& world);
     static UiSystem* Of(const World& world);
     // False when the world has no UiSystem.
     static bool PointerOverUi(const World& world);
@@ -34,6 +37,8 @@ public:
 
     World& GetWorld() const { return world_; }
     void SetScreenSize(float width, float height);
+    // Asked for the screen size at the start of every frame (the window's drawable size).
+    void SetScreenSizeSource(std::function<Vector2()> source) { sizeSource_ = std::move(source); }
     Vector2 ScreenSize() const { return {width_, height_}; }
     void SetSafeArea(SafeArea insets) { safe_ = insets; }
     SafeArea GetSafeArea() const { return safe_; }
@@ -63,6 +68,7 @@ public:
 
     void OnInput(World& world) override;
     void OnFrameEnd(World& world) override;
+    void OnWorldDestroyed(World& world) override;
 
 private:
     explicit UiSystem(World& world);
@@ -91,6 +97,7 @@ private:
     std::unordered_map<int, Pointer> touches_;
     bool guiCapturesMouse_ = false;
     bool inPass_ = false;  // inside OnInput/OnFrameEnd, where the layout is this frame's
+    std::function<Vector2()> sizeSource_;
 };
 
 }  // namespace kora

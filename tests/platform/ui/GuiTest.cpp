@@ -65,16 +65,12 @@ class ImmediateGui : public UiFixture {
 protected:
     void SetUp() override {
         UiFixture::SetUp();
-        gui = GuiSystem::Install(*world);
+        gui = &GuiSystem::Install(*world);
         user = world->CreateObject("User")->AddComponent<GuiUser>();
         user->other = world->CreateObject("Other");
         Frames(2);
     }
-    void TearDown() override {
-        gui.reset();
-        UiFixture::TearDown();
-    }
-    std::unique_ptr<GuiSystem> gui;
+    GuiSystem* gui = nullptr;
     GuiUser* user = nullptr;
 };
 

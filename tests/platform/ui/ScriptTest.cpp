@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
+#include "platform/render/DrawList2D.h"
 #include "platform/storage/StoredSettings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GuiSystem.h"
@@ -29,16 +31,13 @@ protected:
         dataDir = pattern;
         StoredSettings::Open(dataDir);
         world = std::make_unique<World>(ProjectSettings{}, kContent);
-        ui = UiSystem::Install(*world);
-        gui = GuiSystem::Install(*world);
+        ui = &UiSystem::Install(*world);
+        gui = &GuiSystem::Install(*world);
         std::string error;
         ASSERT_TRUE(world->LoadSceneFile(kContent + "/scenes/UiTest.json", &error)) << error;
         LogRecord::Clear();
     }
     void TearDown() override {
-        runner.reset();
-        gui.reset();
-        ui.reset();
         world.reset();
         StoredSettings::Close();
         std::filesystem::remove_all(dataDir);
@@ -48,10 +47,11 @@ protected:
         UiScript script;
         std::string error;
         EXPECT_TRUE(UiScript::Parse(text, name, script, error)) << error;
-        runner = ScriptRunner::Install(*world, std::move(script));
+        runner = &ScriptRunner::Install(*world, std::move(script));
         int frames = 0;
         while (!runner->Finished() && frames < 10000) {
             world->Tick(1.0 / 60);
+            FrameOverlay().Clear();  // no renderer here to empty it
             ++frames;
         }
         return frames;
@@ -59,14 +59,14 @@ protected:
 
     std::filesystem::path dataDir;
     std::unique_ptr<World> world;
-    std::unique_ptr<UiSystem> ui;
-    std::unique_ptr<GuiSystem> gui;
-    std::unique_ptr<ScriptRunner> runner;
+    UiSystem* ui = nullptr;
+    GuiSystem* gui = nullptr;
+    ScriptRunner* runner = nullptr;  // the latest; finished ones stay with the world, idle
 };
 }  // namespace
 
 TEST_F(ScriptRun, TheShippedPanelScriptPasses) {
-    runner = ScriptRunner::Install(*world, kContent + "/scripts/ui_panels.txt");
+    runner = &ScriptRunner::Install(*world, kContent + "/scripts/ui_panels.txt");
     int frames = 0;
     while (!runner->Finished() && frames++ < 2000) world->Tick(1.0 / 60);
     EXPECT_EQ(runner->ExitCode(), 0) << runner->Failure();
@@ -97,7 +97,6 @@ TEST_F(ScriptRun, AFailedExpectationStopsTheRunWithLineExpectedAndFound) {
         EXPECT_EQ(runner->ExitCode(), 1);
         EXPECT_NE(runner->Failure().find(c.message), std::string::npos) << runner->Failure();
         EXPECT_TRUE(LogRecord::Contains(runner->Failure()));
-        runner.reset();
     }
 }
 
@@ -117,7 +116,6 @@ TEST_F(ScriptRun, AClickOnlyLandsWhereAPlayerCouldPress) {
                                      "Menu/SettingsPanel"),
               std::string::npos)
         << runner->Failure();
-    runner.reset();
     panel->SetActive(false);
     world->Find("Hud/Pause")->GetComponent<Button>()->interactable = false;
     Run("click Hud/Pause\n");
@@ -129,7 +127,6 @@ TEST_F(ScriptRun, PrefsCompareAsTheKindTheKeyHolds) {
     StoredSettings::Current().SetText("car", "Buggy 2");
     Run("expect-pref coins 120\nexpect-pref car Buggy 2\n");
     EXPECT_EQ(runner->ExitCode(), 0) << runner->Failure();
-    runner.reset();
     struct Case {
         const char* script;
         const char* message;
@@ -141,7 +138,6 @@ TEST_F(ScriptRun, PrefsCompareAsTheKindTheKeyHolds) {
     for (const Case& c : cases) {
         Run(c.script);
         EXPECT_NE(runner->Failure().find(c.message), std::string::npos) << runner->Failure();
-        runner.reset();
     }
 }
 
@@ -157,7 +153,7 @@ TEST_F(ScriptRun, ScreenshotsGoToTheAppsHook) {
     UiScript script;
     std::string error;
     ASSERT_TRUE(UiScript::Parse("screenshot shot.png\n", "s.txt", script, error)) << error;
-    runner = ScriptRunner::Install(*world, std::move(script));
+    runner = &ScriptRunner::Install(*world, std::move(script));
     std::string asked;
     runner->screenshotHook = [&](const std::string& file) {
         asked = file;
@@ -203,8 +199,8 @@ TEST(UiScript, BadLinesAreRefusedWithFileLineAndReason) {
 
 TEST(ScriptRunnerLoad, AMissingFileFailsAtOnce) {
     World world(ProjectSettings{}, kContent);
-    auto runner = ScriptRunner::Install(world, "/nonexistent/run.txt");
-    EXPECT_TRUE(runner->Finished());
-    EXPECT_EQ(runner->ExitCode(), 1);
-    EXPECT_NE(runner->Failure().find("/nonexistent/run.txt: cannot be opened"), std::string::npos);
+    ScriptRunner& runner = ScriptRunner::Install(world, "/nonexistent/run.txt");
+    EXPECT_TRUE(runner.Finished());
+    EXPECT_EQ(runner.ExitCode(), 1);
+    EXPECT_NE(runner.Failure().find("/nonexistent/run.txt: cannot be opened"), std::string::npos);
 }

@@ -31,12 +31,11 @@ protected:
         std::filesystem::create_directories(dir / "prefabs");
         world = std::make_unique<World>(settings, dir.string());
         world->AddSystem(&feeder);  // before the UI, as the window is
-        ui = UiSystem::Install(*world);
+        ui = &UiSystem::Install(*world);
         LogRecord::Clear();
     }
     void TearDown() override {
-        ui.reset();
-        world.reset();
+        world.reset();  // takes its systems with it
         std::filesystem::remove_all(dir);
     }
     void Write(const std::string& relative, const std::string& text) {
@@ -88,7 +87,7 @@ protected:
     std::filesystem::path dir;
     ProjectSettings settings;
     std::unique_ptr<World> world;
-    std::unique_ptr<UiSystem> ui;
+    UiSystem* ui = nullptr;
 };
 
 }  // namespace kora::test
