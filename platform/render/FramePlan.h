@@ -67,8 +67,8 @@ struct SpriteBatch {
     uint32_t firstVertex = 0, quadCount = 0;
 };
 
-// The sprite atlas cells (2x2): soft disc, square, spark streak, flare ring.
-enum class SpriteShape { Soft = 0, Square = 1, Spark = 2, Ring = 3 };
+// The sprite atlas cells (4 x 2 of 128 px): soft disc, square, spark streak, flare ring, ground blob.
+enum class SpriteShape { Soft = 0, Square = 1, Spark = 2, Ring = 3, Blob = 4 };
 
 struct ShadowPlan {
     bool enabled = false;

@@ -89,11 +89,11 @@ uint32_t PackRgba(Color c) {
 
 void AtlasCell(SpriteShape s, float& u0, float& v0, float& u1, float& v1) {
     int i = static_cast<int>(s);
-    u0 = (i % 2) * 0.5f, v0 = (i / 2) * 0.5f;
-    // Half a texel in, so bilinear filtering never reads the neighbour cell (atlas 256 px).
-    const float inset = 0.5f / 256.0f;
-    u1 = u0 + 0.5f - inset, v1 = v0 + 0.5f - inset;
-    u0 += inset, v0 += inset;
+    u0 = static_cast<float>(i % 4) * 0.25f, v0 = static_cast<float>(i / 4) * 0.5f;
+    // A texel in, so filtering never reads the neighbour cell (atlas 512 x 256).
+    const float insetU = 1.0f / 512.0f, insetV = 1.0f / 256.0f;
+    u1 = u0 + 0.25f - insetU, v1 = v0 + 0.5f - insetV;
+    u0 += insetU, v0 += insetV;
 }
 
 void PushQuad(std::vector<SpriteVertex>& out, Vector3 a, Vector3 b, Vector3 c, Vector3 d, SpriteShape shape,
@@ -337,7 +337,7 @@ void FramePlanner::AddShadowCasters(const RenderScene& s, FramePlan& out) {
     Vector3 focus = out.cameraPosition + flatForward * (radius * 0.6f);
     Quaternion rot = Quaternion::LookRotation(out.sunDirection,
                                               std::abs(out.sunDirection.y) > 0.99f ? Vector3::Forward() : Vector3::Up());
-    const float backDistance = 150;
+    const float backDistance = 80;
     Matrix4 atOrigin = Matrix4::View(Vector3::Zero(), rot);
     Vector3 fl = atOrigin.MultiplyPoint(focus);
     float texel = 2 * radius / static_cast<float>(sp.mapSize);
@@ -407,9 +407,10 @@ void FramePlanner::AddBlobShadows(const RenderScene& s, FramePlan& out) {
         fwd.y = 0;
         fwd = fwd.SqrMagnitude() > 1e-6f ? fwd.Normalized() : Vector3::Forward();
         Vector3 right{fwd.z, 0, -fwd.x};
-        Vector3 hx = right * (w * 0.65f), hz = fwd * (l * 0.65f);
+        // The blob sprite is solid to 60% of its radius, so the patch reaches a little past the body.
+        Vector3 hx = right * (w * 0.68f), hz = fwd * (l * 0.64f);
         uint32_t rgba = PackRgba({0, 0, 0, Mathf::Clamp01(blob->opacity)});
-        PushQuad(out.sprites, c - hx - hz, c + hx - hz, c + hx + hz, c - hx + hz, SpriteShape::Soft, rgba);
+        PushQuad(out.sprites, c - hx - hz, c + hx - hz, c + hx + hz, c - hx + hz, SpriteShape::Blob, rgba);
     }
     auto quads = static_cast<uint32_t>((out.sprites.size() - first) / 4);
     if (quads) out.spriteBatches.push_back({SpriteBatch::Blend::Alpha, false, first, quads});
@@ -525,7 +526,8 @@ void FramePlanner::AddFlares(const RenderScene& s, const Inputs& in, FramePlan& 
         for (const Element& e : elements) {
             float ex = sx + (cx - sx) * e.t, ey = sy + (cy - sy) * e.t;
             float r = base * e.size;
-            float a = e.alpha * fade * Mathf::Clamp01(l->intensity);
+            // Flares belong to the night; by day they only hint.
+            float a = e.alpha * fade * Mathf::Clamp01(l->intensity) * (out.look.night ? 1.0f : 0.4f);
             uint32_t rgba = PackRgba({c.r * a, c.g * a, c.b * a, 1});  // additive: colour carries strength
             PushQuad(out.sprites, {ex - r, ey - r, 0}, {ex + r, ey - r, 0}, {ex + r, ey + r, 0}, {ex - r, ey + r, 0},
                      e.shape, rgba);

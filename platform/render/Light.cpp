@@ -9,7 +9,7 @@ namespace kora {
 KORA_REGISTER_COMPONENT(Light);
 
 void Light::Fields(FieldVisitor& f, Light& c) {
-    f("type", c.type);
+    f("lightType", c.type);  // "type" names the component in scene files
     f("color", c.color);
     f("intensity", c.intensity);
     f("range", c.range);

@@ -16,7 +16,7 @@ public:
     // cheaper and softer, fine for fill lights.
     enum class RenderMode { Auto, PerPixel, PerVertex };
 
-    Type type = Type::Point;
+    Type type = Type::Point;    // "lightType" in scene files ("type" names the component)
     Color color = Color::White();
     float intensity = 1;        // multiplier on colour
     float range = 10;           // metres a point or spot light reaches (falls to zero there)

@@ -57,7 +57,7 @@ bool Remove(std::string_view name) {
 
 std::vector<std::string> Names() {
     std::vector<std::string> out;
-    for (const char* p : {"Box", "Cylinder", "Sphere", "Plane", "Wheel", "Ramp"}) out.emplace_back(p);
+    for (const char* p : {"Box", "Cylinder", "Sphere", "Plane", "Wheel", "Ramp", "RoundedBox"}) out.emplace_back(p);
     for (const auto& [name, mesh] : Lib().meshes)
         if (!Primitives::IsPrimitiveName(name)) out.push_back(name);
     return out;

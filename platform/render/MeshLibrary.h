@@ -1,5 +1,5 @@
 #pragma once
-// Meshes by name: the primitives ("Box", "Cylinder", "Sphere", "Plane", "Wheel", "Ramp") and those
+// Meshes by name: the primitives ("Box", "Cylinder", "Sphere", "Plane", "Wheel", "Ramp", "RoundedBox") and those
 // content code builds (MeshBuilder) and registers, so MeshRenderer's `mesh` field in a scene file can
 // name them. Shared by every world of the process.
 

@@ -167,7 +167,7 @@ float ParticleSystem::SizeOf(const Particle& p) const {
 
 void ParticleSystem::OnEnabled() {
     RenderScene::Add(GetWorld(), &RenderScene::particles, this);
-    if (playOnAwake) Play(false);
+    if (playOnAwake) Play();
 }
 void ParticleSystem::OnDisabled() {
     playing_ = false;

@@ -319,13 +319,14 @@ bool Make(std::string_view name, Mesh& out) {
     else if (name == "Plane") out = Plane();
     else if (name == "Wheel") out = Wheel();
     else if (name == "Ramp") out = Ramp();
+    else if (name == "RoundedBox") out = BevelBox({1, 1, 1}, 0.14f);
     else return false;
     return true;
 }
 
 bool IsPrimitiveName(std::string_view name) {
     return name == "Box" || name == "Cylinder" || name == "Sphere" || name == "Plane" || name == "Wheel" ||
-           name == "Ramp";
+           name == "Ramp" || name == "RoundedBox";
 }
 
 }  // namespace kora::Primitives

@@ -2,7 +2,8 @@
 // The built-in shapes, each fitting the unit cube centred on the origin so an object's scale is its
 // size in metres: "Box", "Cylinder" (axis Y), "Sphere", "Plane" (XZ, facing up, subdivided so
 // per-vertex lights still make pools), "Wheel" (axle X: dark tyre, white hub the renderer colour
-// tints) and "Ramp" (a wedge rising toward +Z).
+// tints), "Ramp" (a wedge rising toward +Z) and "RoundedBox" (a box with chamfered edges: chunky toy
+// bodies and cabins).
 
 #include <string_view>
 

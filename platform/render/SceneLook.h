@@ -11,14 +11,14 @@ namespace kora {
 // The values the renderer uses this frame.
 struct LookValues {
     bool night = false;
-    Vector3 sunDirection{-0.35f, -0.8f, 0.5f};  // the way sunlight travels (normalised when used)
+    Vector3 sunDirection{0.55f, -0.68f, 0.32f};  // the way sunlight travels (normalised when used); from the left, so shadows show
     Color sunColor{1.0f, 0.95f, 0.85f, 1};
-    float sunIntensity = 1.1f;
+    float sunIntensity = 1.25f;
     Color ambientColor{0.62f, 0.72f, 0.9f, 1};     // from the sky side
     Color ambientGround{0.45f, 0.42f, 0.36f, 1};   // from below
-    float ambientIntensity = 0.75f;
-    Color skyTop{0.22f, 0.5f, 0.95f, 1};
-    Color skyHorizon{0.72f, 0.88f, 1.0f, 1};
+    float ambientIntensity = 0.62f;
+    Color skyTop{0.16f, 0.42f, 0.92f, 1};
+    Color skyHorizon{0.74f, 0.88f, 1.0f, 1};
     Color groundColor{0.55f, 0.62f, 0.55f, 1};     // the sky below the horizon
     Color fogColor{0.75f, 0.87f, 0.98f, 1};
     float fogStart = 80;                           // metres; fogEnd <= fogStart turns fog off

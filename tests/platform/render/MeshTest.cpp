@@ -45,7 +45,8 @@ TEST(Primitives, FillTheUnitCubeAndFaceOutward) {
         Vector3 size;
     };
     const Case cases[] = {{"Box", true, {1, 1, 1}},  {"Cylinder", true, {1, 1, 1}}, {"Sphere", true, {1, 1, 1}},
-                          {"Ramp", true, {1, 1, 1}}, {"Wheel", false, {1, 1, 1}},   {"Plane", false, {1, 0, 1}}};
+                          {"Ramp", true, {1, 1, 1}}, {"Wheel", false, {1, 1, 1}},   {"Plane", false, {1, 0, 1}},
+                          {"RoundedBox", true, {1, 1, 1}}};
     for (const Case& c : cases) {
         auto mesh = MeshLibrary::Find(c.name);
         ASSERT_NE(mesh, nullptr) << c.name;

@@ -1,0 +1,207 @@
+#include "platform/render/RenderSystem.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/Log.h"
+#include "platform/render/Camera.h"
+#include "platform/render/DrawList2D.h"
+#include "platform/render/FramePlanner.h"
+#include "platform/render/QualitySettings.h"
+#include "platform/render/Window.h"
+#include "platform/render/detail/GlApi.h"
+#include "platform/render/detail/GlRenderer.h"
+#include "platform/render/detail/ImageFiles.h"
+#include "platform/render/detail/TextureStore.h"
+
+namespace kora {
+
+namespace {
+std::unordered_map<const World*, RenderSystem*>& Installed() {
+    static std::unordered_map<const World*, RenderSystem*> systems;
+    return systems;
+}
+
+double NowSeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+void* GetProc(const char* name) { return SDL_GL_GetProcAddress(name); }
+}  // namespace
+
+struct RenderSystem::Gpu {
+    detail::GlRenderer gl;
+    FramePlanner planner;
+    std::vector<FramePlan> plans;  // one per camera, reused
+    size_t mainPlan = 0;
+    double frameStart = 0;
+};
+
+std::unique_ptr<RenderSystem> RenderSystem::Create(World& world, Window* window) {
+    std::unique_ptr<RenderSystem> rs(new RenderSystem(world, window));
+    world.AddSystem(rs.get());
+    Installed()[&world] = rs.get();
+    return rs;
+}
+
+RenderSystem* RenderSystem::Of(const World& world) {
+    auto it = Installed().find(&world);
+    return it == Installed().end() ? nullptr : it->second;
+}
+
+RenderSystem::RenderSystem(World& world, Window* window) : world_(&world), window_(window) {
+    if (!window) {
+        detail::TextureStore::Get().SetHeadless(true);
+        return;
+    }
+    std::string error;
+    if (!gl::Load(&GetProc, error)) {
+        Logf("Renderer: %s; running without drawing", error.c_str());
+        window_ = nullptr;
+        return;
+    }
+    detail::GlProgram::SetEs(window->IsGlEs());
+    auto gpu = std::make_unique<Gpu>();
+    if (!gpu->gl.Init(error)) {
+        Logf("Renderer: cannot start: %s; running without drawing", error.c_str());
+        window_ = nullptr;
+        return;
+    }
+    gpu_ = std::move(gpu);
+    detail::TextureStore::Get().AttachGl();
+    Logf("Renderer: OpenGL %s on %s", reinterpret_cast<const char*>(gl::GetString(GL_VERSION)),
+         reinterpret_cast<const char*>(gl::GetString(GL_RENDERER)));
+}
+
+RenderSystem::~RenderSystem() {
+    if (world_) {
+        world_->RemoveSystem(this);
+        Installed().erase(world_);
+    }
+    if (gpu_) {
+        gpu_.reset();
+        detail::TextureStore::Get().DetachGl();
+    }
+}
+
+bool RenderSystem::IsHeadless() const { return gpu_ == nullptr; }
+
+void RenderSystem::RequestScreenshot(std::string path) {
+    screenshotError_.clear();
+    if (!gpu_) {
+        screenshotError_ = "no window: the screenshot " + path + " cannot be taken headless";
+        Log("Renderer: " + screenshotError_);
+        return;
+    }
+    screenshotPath_ = std::move(path);
+}
+
+void RenderSystem::OnRender(World& world) {
+    const double now = NowSeconds();
+    stats_.frameMs = lastFrameSeconds_ < 0 ? 0 : (now - lastFrameSeconds_) * 1000.0;
+    lastFrameSeconds_ = now;
+    ++stats_.frames;
+    if (!gpu_) return;
+    Gpu& g = *gpu_;
+    g.frameStart = now;
+
+    const int w = window_->Width(), h = window_->Height();
+    Camera::SetScreenSize(w, h);
+    const QualityLevel quality = QualitySettings::Current();
+    g.planner.BeginFrame(world);
+    g.gl.BeginFrame(w, h, quality, world.ContentDir());
+
+    std::vector<Camera*> cameras = Camera::AllInDrawOrder(world);
+    g.plans.resize(std::max<size_t>(cameras.size(), 1));
+    Camera* main = Camera::MainOf(world);
+    g.mainPlan = 0;
+    if (cameras.empty()) {
+        g.plans[0].Clear();
+        g.gl.ClearScene(SceneLook::Current(world).skyHorizon);
+    }
+    for (size_t i = 0; i < cameras.size(); ++i) {
+        FramePlanner::Inputs in;
+        in.camera = cameras[i];
+        in.quality = quality;
+        in.screenWidth = w, in.screenHeight = h;
+        in.deltaSeconds = world.time.unscaledDeltaTime;
+        g.planner.Plan(world, in, g.plans[i]);
+        g.gl.DrawCamera(g.plans[i], i == 0);
+        if (cameras[i] == main) g.mainPlan = i;
+    }
+    g.gl.EndScene();
+    for (size_t i = 0; i < cameras.size(); ++i) g.gl.DrawScreenSprites(g.plans[i]);
+
+    stats_.triangles = stats_.instances = stats_.visibleObjects = stats_.culledObjects = stats_.lights = 0;
+    for (size_t i = 0; i < cameras.size(); ++i) {
+        const FramePlan& p = g.plans[i];
+        stats_.triangles += p.triangles;
+        stats_.instances += p.instances.size();
+        stats_.visibleObjects += p.visibleObjects;
+        stats_.culledObjects += p.culledObjects;
+        stats_.lights = std::max(stats_.lights, p.lights.size());
+    }
+    stats_.staticCells = g.planner.Batcher().Cells().size();
+    stats_.width = w, stats_.height = h;
+    stats_.sceneWidth = g.gl.SceneWidth(), stats_.sceneHeight = g.gl.SceneHeight();
+    frameOpen_ = true;
+}
+
+void RenderSystem::OnGuiEnd(World&) {
+    if (frameOpen_) {
+        FinishFrame();
+    } else {
+        FrameOverlay().Clear();  // headless: the UI's list is filled and dropped
+        if (frameFinished_) frameFinished_();
+    }
+}
+
+void RenderSystem::FinishFrame() {
+    frameOpen_ = false;
+    Gpu& g = *gpu_;
+    g.gl.DrawOverlay(FrameOverlay());
+    FrameOverlay().Clear();
+    if (gui_) gui_();
+    stats_.drawCalls = g.gl.DrawCalls();
+    stats_.shadowDrawCalls = g.gl.ShadowDrawCalls();
+    if (!screenshotPath_.empty()) {
+        std::string path = std::move(screenshotPath_);
+        screenshotPath_.clear();
+        std::vector<uint8_t> pixels;
+        int w = 0, h = 0;
+        if (!g.gl.ReadWindow(pixels, w, h))
+            screenshotError_ = "cannot read the window's pixels for " + path;
+        else if (!detail::WritePng(path, w, h, pixels.data(), screenshotError_))
+            ;
+        else
+            screenshotError_.clear();
+        if (screenshotError_.empty())
+            Logf("Renderer: screenshot %s (%dx%d)", path.c_str(), w, h);
+        else
+            Log("Renderer: screenshot failed: " + screenshotError_);
+    }
+    stats_.cpuMs = (NowSeconds() - g.frameStart) * 1000.0;
+    window_->SwapBuffers();
+    if (frameFinished_) frameFinished_();
+}
+
+void RenderSystem::OnSceneLoaded(World&) {
+    if (gpu_) gpu_->planner.Reset();
+}
+
+void RenderSystem::OnWorldDestroyed(World& world) {
+    Installed().erase(&world);
+    world_ = nullptr;
+}
+
+const FramePlan& RenderSystem::LastPlan() const {
+    static const FramePlan empty;
+    if (!gpu_ || gpu_->plans.empty()) return empty;
+    return gpu_->plans[gpu_->mainPlan];
+}
+
+}  // namespace kora

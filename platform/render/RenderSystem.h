@@ -1,0 +1,73 @@
+#pragma once
+// Draws a world every frame: plugs into its frame as a system. With a window it renders the cameras
+// (OnRender), then the 2D overlay, then the GUI hook, then takes a requested screenshot and swaps
+// (OnGuiEnd, after the components' OnGui). Without one it runs in a null mode: nothing is drawn, the
+// overlay list is still emptied each frame, and components keep working.
+//
+//   auto window = Window::Create("Kora RC", 1280, 720, {});
+//   window->Attach(world);                                // input
+//   auto renderer = RenderSystem::Create(world, window.get());  // adds itself to the world
+//   renderer->SetGuiRenderer([] { /* ImGui::Render(); draw its data */ });
+//   renderer->RequestScreenshot("out.png");              // written at the end of the next frame
+//   while (!window->QuitRequested()) world.Tick(dt);
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/core/World.h"
+#include "platform/render/FramePlan.h"
+#include "platform/render/RenderStats.h"
+
+namespace kora {
+
+class Window;
+
+class RenderSystem final : public WorldSystem {
+public:
+    // Installs a renderer for `world`. A null `window` (or a GL start-up failure, which is logged)
+    // gives the null mode.
+    static std::unique_ptr<RenderSystem> Create(World& world, Window* window);
+    // The renderer installed in `world`, or nullptr.
+    static RenderSystem* Of(const World& world);
+    ~RenderSystem() override;
+    RenderSystem(const RenderSystem&) = delete;
+    RenderSystem& operator=(const RenderSystem&) = delete;
+
+    bool IsHeadless() const;
+    // Writes a PNG of the next finished frame (window pixels, overlay and GUI included). A failure
+    // is logged; LastScreenshotError tells it.
+    void RequestScreenshot(std::string path);
+    bool ScreenshotPending() const { return !screenshotPath_.empty(); }
+    const std::string& LastScreenshotError() const { return screenshotError_; }
+    // Called after the overlay is drawn and before the swap, with the window's framebuffer bound.
+    void SetGuiRenderer(std::function<void()> drawGui) { gui_ = std::move(drawGui); }
+    // Called once the frame is on screen (or would be, headless): the app's frame pacing, counters.
+    void SetFrameFinishedCallback(std::function<void()> f) { frameFinished_ = std::move(f); }
+
+    const RenderStats& Stats() const { return stats_; }
+    // The plan of the main camera in the last frame (empty headless).
+    const FramePlan& LastPlan() const;
+
+    void OnRender(World& world) override;
+    void OnGuiEnd(World& world) override;
+    void OnSceneLoaded(World& world) override;
+    void OnWorldDestroyed(World& world) override;
+
+private:
+    struct Gpu;
+    RenderSystem(World& world, Window* window);
+    void FinishFrame();
+
+    World* world_;
+    Window* window_;
+    std::unique_ptr<Gpu> gpu_;
+    std::function<void()> gui_;
+    std::function<void()> frameFinished_;
+    std::string screenshotPath_, screenshotError_;
+    RenderStats stats_;
+    double lastFrameSeconds_ = -1;
+    bool frameOpen_ = false;  // OnRender drew; OnGuiEnd still has to present
+};
+
+}  // namespace kora

@@ -1,0 +1,414 @@
+#include "platform/render/detail/GlRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/render/DrawList2D.h"
+#include "platform/render/FramePlan.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/detail/GlApi.h"
+#include "platform/render/detail/Shaders.h"
+#include "platform/render/detail/TextureStore.h"
+
+namespace kora::detail {
+
+namespace {
+const void* Offset(size_t bytes) { return reinterpret_cast<const void*>(bytes); }
+
+// Lighting works in linear light; colours from files are sRGB (squared here, as the shaders do).
+Vector3 Linear(Color c, float scale = 1) { return {c.r * c.r * scale, c.g * c.g * scale, c.b * c.b * scale}; }
+
+void Uniform3(int loc, Vector3 v) {
+    if (loc >= 0) gl::Uniform3f(loc, v.x, v.y, v.z);
+}
+void Uniform3(int loc, Color c) {
+    if (loc >= 0) gl::Uniform3f(loc, c.r, c.g, c.b);
+}
+
+// Grows a buffer to at least `bytes` (orphaning the old storage) and writes `data` at the start.
+void Stream(GLenum target, unsigned buffer, size_t& capacity, const void* data, size_t bytes) {
+    gl::BindBuffer(target, buffer);
+    if (bytes > capacity) {
+        capacity = std::max(bytes, capacity * 2);
+        gl::BufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+    } else {
+        gl::BufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);  // orphan
+    }
+    if (bytes) gl::BufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
+}
+}  // namespace
+
+GlRenderer::~GlRenderer() { Release(); }
+
+void GlRenderer::Release() {
+    if (!ready_ || !gl::Loaded()) return;
+    meshes_.Clear();
+    targets_.Release();
+    unsigned buffers[] = {instanceVbo_, spriteVbo_, quadIbo_, overlayVbo_, overlayIbo_};
+    gl::DeleteBuffers(5, buffers);
+    unsigned arrays[] = {skyVao_, spriteVao_, overlayVao_};
+    gl::DeleteVertexArrays(3, arrays);
+    ready_ = false;
+}
+
+bool GlRenderer::Init(std::string& error) {
+    if (!lit_.Build("lit", "", Shaders::kLitVertex, Shaders::kLitFragment) ||
+        !depth_.Build("depth", "", Shaders::kDepthVertex, Shaders::kDepthFragment) ||
+        !sky_.Build("sky", "", Shaders::kSkyVertex, Shaders::kSkyFragment) ||
+        !sprite_.Build("sprite", "", Shaders::kSpriteVertex, Shaders::kSpriteFragment)) {
+        error = "a shader failed to build (see the log)";
+        return false;
+    }
+    gl::GenBuffers(1, &instanceVbo_);
+    gl::GenVertexArrays(1, &skyVao_);
+
+    gl::GenVertexArrays(1, &spriteVao_);
+    gl::GenBuffers(1, &spriteVbo_);
+    gl::GenBuffers(1, &quadIbo_);
+    gl::BindVertexArray(spriteVao_);
+    gl::BindBuffer(GL_ARRAY_BUFFER, spriteVbo_);
+    gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo_);
+    gl::EnableVertexAttribArray(0);
+    gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), Offset(offsetof(SpriteVertex, x)));
+    gl::EnableVertexAttribArray(1);
+    gl::VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), Offset(offsetof(SpriteVertex, u)));
+    gl::EnableVertexAttribArray(2);
+    gl::VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(SpriteVertex), Offset(offsetof(SpriteVertex, rgba)));
+
+    gl::GenVertexArrays(1, &overlayVao_);
+    gl::GenBuffers(1, &overlayVbo_);
+    gl::GenBuffers(1, &overlayIbo_);
+    gl::BindVertexArray(overlayVao_);
+    gl::BindBuffer(GL_ARRAY_BUFFER, overlayVbo_);
+    gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, overlayIbo_);
+    gl::EnableVertexAttribArray(0);
+    gl::VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), Offset(offsetof(Vertex2D, x)));
+    gl::EnableVertexAttribArray(1);
+    gl::VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), Offset(offsetof(Vertex2D, u)));
+    gl::EnableVertexAttribArray(2);
+    gl::VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex2D), Offset(offsetof(Vertex2D, rgba)));
+    gl::BindVertexArray(0);
+
+    lit_.Use();
+    gl::Uniform1i(lit_.Uniform("uTexture"), 0);
+    gl::Uniform1i(lit_.Uniform("uShadowMap"), 1);
+    sprite_.Use();
+    gl::Uniform1i(sprite_.Uniform("uTexture"), 0);
+    gl::UseProgram(0);
+    gl::FrontFace(GL_CCW);
+    ready_ = true;
+    return true;
+}
+
+void GlRenderer::BeginFrame(int w, int h, const QualityLevel& q, const std::string& contentDir) {
+    ++frame_;
+    drawCalls_ = shadowDrawCalls_ = 0;
+    windowW_ = std::max(1, w), windowH_ = std::max(1, h);
+    contentDir_ = contentDir;
+    targets_.BeginScene(windowW_, windowH_, q.resolutionScale, q.antiAliasing);
+    gl::DepthMask(GL_TRUE);
+    gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl::Disable(GL_SCISSOR_TEST);
+    if (frame_ % 60 == 0) meshes_.Sweep(frame_);
+}
+
+void GlRenderer::ClearScene(Color c) {
+    gl::ClearColor(c.r, c.g, c.b, 1);
+    gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void GlRenderer::UploadInstances(const FramePlan& plan) {
+    Stream(GL_ARRAY_BUFFER, instanceVbo_, instanceBytes_, plan.instances.data(),
+           plan.instances.size() * sizeof(InstanceData));
+}
+
+void GlRenderer::DrawCamera(const FramePlan& plan, bool first) {
+    UploadInstances(plan);
+    shadowTex_ = 0;
+    if (plan.shadow.enabled && !plan.shadowCasters.empty()) DrawShadowMap(plan);
+
+    targets_.BindScene();
+    gl::DepthMask(GL_TRUE);
+    GLbitfield clear = GL_DEPTH_BUFFER_BIT;
+    if (plan.clearMode == 1 || (first && plan.clearMode == 2)) {
+        Color c = plan.clearColor;
+        gl::ClearColor(c.r, c.g, c.b, 1);
+        clear |= GL_COLOR_BUFFER_BIT;
+    }
+    gl::Clear(clear);
+    if (plan.clearMode == 0) DrawSky(plan);
+
+    SetLitUniforms(plan);
+    gl::Enable(GL_DEPTH_TEST);
+    gl::DepthFunc(GL_LEQUAL);
+    gl::Enable(GL_CULL_FACE);
+    gl::CullFace(GL_BACK);
+    gl::Disable(GL_BLEND);
+    gl::DepthMask(GL_TRUE);
+    DrawBatches(plan, false);
+
+    gl::Enable(GL_BLEND);
+    gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    gl::DepthMask(GL_FALSE);
+    DrawBatches(plan, true);
+    DrawSprites(plan, false);
+    gl::DepthMask(GL_TRUE);
+    gl::Disable(GL_BLEND);
+    gl::BindVertexArray(0);
+}
+
+void GlRenderer::DrawShadowMap(const FramePlan& plan) {
+    shadowSize_ = plan.shadow.mapSize;
+    shadowTex_ = targets_.ShadowMap(shadowSize_);
+    if (!shadowTex_) return;
+    targets_.BindShadowTarget(shadowSize_);
+    gl::DepthMask(GL_TRUE);
+    gl::Clear(GL_DEPTH_BUFFER_BIT);
+    gl::Enable(GL_DEPTH_TEST);
+    gl::DepthFunc(GL_LEQUAL);
+    gl::Disable(GL_BLEND);
+    gl::Enable(GL_CULL_FACE);
+    gl::CullFace(GL_BACK);
+    gl::Enable(GL_POLYGON_OFFSET_FILL);
+    gl::PolygonOffset(1.5f, 3.0f);
+    gl::ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    depth_.Use();
+    gl::UniformMatrix4fv(depth_.Uniform("uViewProj"), 1, GL_FALSE, plan.shadow.lightViewProj.m);
+    for (const DrawBatch& b : plan.shadowCasters) {
+        const GlMeshCache::Entry& e = meshes_.Get(*b.mesh, frame_);
+        gl::BindVertexArray(e.vao);
+        GlMeshCache::BindInstances(instanceVbo_, b.firstInstance * sizeof(InstanceData));
+        gl::DrawElementsInstanced(GL_TRIANGLES, e.indexCount, GL_UNSIGNED_INT, nullptr,
+                                  static_cast<GLsizei>(b.instanceCount));
+        ++drawCalls_;
+        ++shadowDrawCalls_;
+    }
+    gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl::Disable(GL_POLYGON_OFFSET_FILL);
+}
+
+void GlRenderer::DrawSky(const FramePlan& plan) {
+    gl::Disable(GL_DEPTH_TEST);
+    gl::DepthMask(GL_FALSE);
+    gl::Disable(GL_BLEND);
+    gl::Disable(GL_CULL_FACE);
+    sky_.Use();
+    // The rows of the view matrix's rotation are the camera's axes in the world.
+    const Matrix4& v = plan.view;
+    Vector3 right{v.At(0, 0), v.At(0, 1), v.At(0, 2)};
+    Vector3 up{v.At(1, 0), v.At(1, 1), v.At(1, 2)};
+    Vector3 fwd{v.At(2, 0), v.At(2, 1), v.At(2, 2)};
+    // Projection: At(1,1) = 1 / tan(fov/2), At(0,0) = that / aspect.
+    float tanHalfY = 1.0f / std::max(plan.projection.At(1, 1), 1e-4f);
+    float tanHalfX = 1.0f / std::max(plan.projection.At(0, 0), 1e-4f);
+    Uniform3(sky_.Uniform("uForward"), fwd);
+    Uniform3(sky_.Uniform("uRight"), right * tanHalfX);
+    Uniform3(sky_.Uniform("uUp"), up * tanHalfY);
+    Uniform3(sky_.Uniform("uSkyTop"), plan.look.skyTop);
+    Uniform3(sky_.Uniform("uSkyHorizon"), plan.look.skyHorizon);
+    Uniform3(sky_.Uniform("uGround"), plan.look.groundColor);
+    Uniform3(sky_.Uniform("uSunDir"), plan.sunDirection);
+    Color sun = plan.sunColor;
+    float k = std::min(1.0f, std::max(plan.sunIntensity, 0.0f) + (plan.look.night ? 0.6f : 0.0f));
+    Uniform3(sky_.Uniform("uSunColor"), Color{sun.r * k, sun.g * k, sun.b * k, 1});
+    gl::Uniform1i(sky_.Uniform("uSunDisc"), plan.look.sunDisc ? 1 : 0);
+    gl::Uniform1i(sky_.Uniform("uNight"), plan.look.night ? 1 : 0);
+    gl::BindVertexArray(skyVao_);
+    gl::DrawArrays(GL_TRIANGLES, 0, 3);
+    ++drawCalls_;
+    gl::Enable(GL_DEPTH_TEST);
+    gl::DepthMask(GL_TRUE);
+}
+
+void GlRenderer::SetLitUniforms(const FramePlan& plan) {
+    lit_.Use();
+    gl::UniformMatrix4fv(lit_.Uniform("uViewProj"), 1, GL_FALSE, plan.viewProjection.m);
+    gl::UniformMatrix4fv(lit_.Uniform("uShadowViewProj"), 1, GL_FALSE, plan.shadow.lightViewProj.m);
+    Uniform3(lit_.Uniform("uCameraPos"), plan.cameraPosition);
+    Uniform3(lit_.Uniform("uSunDir"), plan.sunDirection);
+    Uniform3(lit_.Uniform("uSunColor"), Linear(plan.sunColor, std::max(plan.sunIntensity, 0.0f)));
+    const LookValues& look = plan.look;
+    Uniform3(lit_.Uniform("uAmbientSky"), Linear(look.ambientColor, look.ambientIntensity));
+    Uniform3(lit_.Uniform("uAmbientGround"), Linear(look.ambientGround, look.ambientIntensity));
+    Uniform3(lit_.Uniform("uFogColor"), Linear(look.fogColor));
+    gl::Uniform2f(lit_.Uniform("uFogRange"), look.fogStart, look.fogEnd);
+
+    int mode = 0;
+    if (shadowTex_) mode = plan.shadow.softFilter ? 2 : 1;
+    gl::Uniform1i(lit_.Uniform("uShadowMode"), mode);
+    gl::Uniform1f(lit_.Uniform("uShadowTexel"), shadowSize_ > 0 ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
+    gl::ActiveTexture(GL_TEXTURE1);
+    gl::BindTexture(GL_TEXTURE_2D, shadowTex_ ? shadowTex_ : targets_.DummyShadowMap());
+    gl::ActiveTexture(GL_TEXTURE0);
+
+    float pos[kMaxFrameLights * 4] = {}, col[kMaxFrameLights * 4] = {}, dir[kMaxFrameLights * 4] = {},
+          cone[kMaxFrameLights * 4] = {};
+    size_t n = std::min(plan.lights.size(), static_cast<size_t>(kMaxFrameLights));
+    for (size_t i = 0; i < n; ++i) {
+        const FrameLight& l = plan.lights[i];
+        float* p = pos + i * 4;
+        float* c = col + i * 4;
+        float* d = dir + i * 4;
+        float* k = cone + i * 4;
+        p[0] = l.position.x, p[1] = l.position.y, p[2] = l.position.z, p[3] = std::max(l.range, 0.01f);
+        // Lamps and headlights at intensity 1 should pool visibly on dark asphalt.
+        const float lampScale = l.kind == FrameLight::Kind::Directional ? 1.0f : 2.5f;
+        Vector3 lc = Linear(l.color, std::max(l.intensity, 0.0f) * lampScale);
+        c[0] = lc.x, c[1] = lc.y, c[2] = lc.z, c[3] = l.perVertex ? 1.0f : 0.0f;
+        d[0] = l.direction.x, d[1] = l.direction.y, d[2] = l.direction.z, d[3] = l.cosOuter;
+        k[0] = l.cosInner;
+        k[1] = l.kind == FrameLight::Kind::Directional ? 0.0f : l.kind == FrameLight::Kind::Point ? 1.0f : 2.0f;
+    }
+    if (n) {
+        gl::Uniform4fv(lit_.Uniform("uLightPos"), static_cast<GLsizei>(n), pos);
+        gl::Uniform4fv(lit_.Uniform("uLightColor"), static_cast<GLsizei>(n), col);
+        gl::Uniform4fv(lit_.Uniform("uLightDir"), static_cast<GLsizei>(n), dir);
+        gl::Uniform4fv(lit_.Uniform("uLightCone"), static_cast<GLsizei>(n), cone);
+    }
+}
+
+void GlRenderer::DrawBatches(const FramePlan& plan, bool transparent) {
+    const auto& batches = transparent ? plan.transparent : plan.opaque;
+    if (batches.empty()) return;
+    lit_.Use();
+    TextureStore& textures = TextureStore::Get();
+    std::string bound = "\x01";  // nothing bound yet
+    for (const DrawBatch& b : batches) {
+        if (b.texture != bound) {
+            gl::BindTexture(GL_TEXTURE_2D, textures.Named(b.texture, contentDir_));
+            bound = b.texture;
+        }
+        const GlMeshCache::Entry& e = meshes_.Get(*b.mesh, frame_);
+        gl::BindVertexArray(e.vao);
+        GlMeshCache::BindInstances(instanceVbo_, b.firstInstance * sizeof(InstanceData));
+        gl::DrawElementsInstanced(GL_TRIANGLES, e.indexCount, GL_UNSIGNED_INT, nullptr,
+                                  static_cast<GLsizei>(b.instanceCount));
+        ++drawCalls_;
+    }
+}
+
+void GlRenderer::EnsureQuadIndices(size_t quads) {
+    if (quads <= quadCapacity_) return;
+    size_t cap = std::max<size_t>(1024, quadCapacity_ * 2);
+    while (cap < quads) cap *= 2;
+    std::vector<uint32_t> idx(cap * 6);
+    for (size_t q = 0; q < cap; ++q) {
+        auto b = static_cast<uint32_t>(q * 4);
+        uint32_t* p = &idx[q * 6];
+        p[0] = b, p[1] = b + 1, p[2] = b + 2, p[3] = b, p[4] = b + 2, p[5] = b + 3;
+    }
+    gl::BindVertexArray(spriteVao_);
+    gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo_);
+    gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(),
+                   GL_STATIC_DRAW);
+    quadCapacity_ = cap;
+}
+
+void GlRenderer::DrawSprites(const FramePlan& plan, bool screen) {
+    bool any = false;
+    for (const SpriteBatch& b : plan.spriteBatches) any = any || b.screenSpace == screen;
+    if (!any) return;
+    // World sprites come first in the list, screen ones after; upload once, on the world pass (or
+    // the screen pass when there were no world sprites).
+    size_t quads = plan.sprites.size() / 4;
+    EnsureQuadIndices(quads);
+    gl::BindVertexArray(spriteVao_);
+    Stream(GL_ARRAY_BUFFER, spriteVbo_, spriteBytes_, plan.sprites.data(), plan.sprites.size() * sizeof(SpriteVertex));
+    sprite_.Use();
+    Matrix4 m = screen ? Matrix4::Orthographic(0, static_cast<float>(windowW_), static_cast<float>(windowH_), 0, -1, 1)
+                       : plan.viewProjection;
+    gl::UniformMatrix4fv(sprite_.Uniform("uViewProj"), 1, GL_FALSE, m.m);
+    gl::ActiveTexture(GL_TEXTURE0);
+    gl::BindTexture(GL_TEXTURE_2D, TextureStore::Get().SpriteAtlas());
+    gl::Disable(GL_CULL_FACE);
+    gl::Enable(GL_BLEND);
+    gl::DepthMask(GL_FALSE);
+    if (screen) gl::Disable(GL_DEPTH_TEST);
+    for (const SpriteBatch& b : plan.spriteBatches) {
+        if (b.screenSpace != screen) continue;
+        if (b.blend == SpriteBatch::Blend::Additive)
+            gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+        else
+            gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        gl::DrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.quadCount * 6), GL_UNSIGNED_INT,
+                         Offset(static_cast<size_t>(b.firstVertex / 4) * 6 * sizeof(uint32_t)));
+        ++drawCalls_;
+    }
+    gl::Enable(GL_DEPTH_TEST);
+    gl::Enable(GL_CULL_FACE);
+}
+
+void GlRenderer::EndScene() { targets_.EndScene(); }
+
+void GlRenderer::DrawScreenSprites(const FramePlan& plan) {
+    DrawSprites(plan, true);
+    gl::Disable(GL_BLEND);
+    gl::DepthMask(GL_TRUE);
+    gl::BindVertexArray(0);
+}
+
+void GlRenderer::DrawOverlay(const DrawList2D& list) {
+    if (list.commands.empty() || list.indices.empty()) return;
+    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl::Viewport(0, 0, windowW_, windowH_);
+    gl::Disable(GL_DEPTH_TEST);
+    gl::Disable(GL_CULL_FACE);
+    gl::DepthMask(GL_FALSE);
+    gl::Enable(GL_BLEND);
+    gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    gl::BindVertexArray(overlayVao_);
+    Stream(GL_ARRAY_BUFFER, overlayVbo_, overlayVertexBytes_, list.vertices.data(),
+           list.vertices.size() * sizeof(Vertex2D));
+    Stream(GL_ELEMENT_ARRAY_BUFFER, overlayIbo_, overlayIndexBytes_, list.indices.data(),
+           list.indices.size() * sizeof(uint32_t));
+    sprite_.Use();
+    Matrix4 m = Matrix4::Orthographic(0, static_cast<float>(windowW_), static_cast<float>(windowH_), 0, -1, 1);
+    gl::UniformMatrix4fv(sprite_.Uniform("uViewProj"), 1, GL_FALSE, m.m);
+    gl::ActiveTexture(GL_TEXTURE0);
+    TextureStore& textures = TextureStore::Get();
+    const auto indexCount = static_cast<uint32_t>(list.indices.size());
+    for (const DrawCommand2D& c : list.commands) {
+        if (c.indexCount == 0 || c.firstIndex >= indexCount) continue;
+        uint32_t count = std::min(c.indexCount, indexCount - c.firstIndex);
+        if (c.clipW > 0 && c.clipH > 0) {
+            gl::Enable(GL_SCISSOR_TEST);
+            gl::Scissor(c.clipX, windowH_ - (c.clipY + c.clipH), c.clipW, c.clipH);
+        } else {
+            gl::Disable(GL_SCISSOR_TEST);
+        }
+        gl::BindTexture(GL_TEXTURE_2D, textures.GlName(c.texture));
+        gl::DrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                         Offset(static_cast<size_t>(c.firstIndex) * sizeof(uint32_t)));
+        ++drawCalls_;
+    }
+    gl::Disable(GL_SCISSOR_TEST);
+    gl::Disable(GL_BLEND);
+    gl::DepthMask(GL_TRUE);
+    gl::Enable(GL_DEPTH_TEST);
+    gl::BindVertexArray(0);
+}
+
+bool GlRenderer::ReadWindow(std::vector<uint8_t>& rgba, int& width, int& height) {
+    width = windowW_, height = windowH_;
+    rgba.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl::ReadBuffer(GL_BACK);
+    gl::PixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl::ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    if (gl::GetError() != GL_NO_ERROR) return false;
+    // GL reads bottom row first; image files start at the top.
+    const size_t row = static_cast<size_t>(width) * 4;
+    std::vector<uint8_t> tmp(row);
+    for (int y = 0; y < height / 2; ++y) {
+        uint8_t* a = &rgba[static_cast<size_t>(y) * row];
+        uint8_t* b = &rgba[static_cast<size_t>(height - 1 - y) * row];
+        std::memcpy(tmp.data(), a, row);
+        std::memcpy(a, b, row);
+        std::memcpy(b, tmp.data(), row);
+    }
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    return true;
+}
+
+}  // namespace kora::detail

@@ -1,0 +1,75 @@
+#pragma once
+// Issues a FramePlan with OpenGL: the shadow pass, the sky, instanced and merged opaque batches,
+// transparent objects, world sprites, then (on the window) lens flares and the 2D overlay.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/core/ProjectSettings.h"
+#include "platform/render/detail/GlMeshCache.h"
+#include "platform/render/detail/GlProgram.h"
+#include "platform/render/detail/GlTargets.h"
+
+namespace kora {
+struct FramePlan;
+class DrawList2D;
+}  // namespace kora
+
+namespace kora::detail {
+
+class GlRenderer {
+public:
+    GlRenderer() = default;
+    ~GlRenderer();
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    // With the context current and the GL functions loaded; false (error set) when a shader fails.
+    bool Init(std::string& error);
+    void BeginFrame(int windowWidth, int windowHeight, const QualityLevel& quality, const std::string& contentDir);
+    // Clears the scene to a colour (no camera in the scene).
+    void ClearScene(Color color);
+    void DrawCamera(const FramePlan& plan, bool firstCamera);
+    void EndScene();
+    void DrawScreenSprites(const FramePlan& plan);
+    void DrawOverlay(const DrawList2D& list);
+    // The window's pixels, RGBA rows top to bottom.
+    bool ReadWindow(std::vector<uint8_t>& rgba, int& width, int& height);
+
+    size_t DrawCalls() const { return drawCalls_; }
+    size_t ShadowDrawCalls() const { return shadowDrawCalls_; }
+    int SceneWidth() const { return targets_.SceneWidth(); }
+    int SceneHeight() const { return targets_.SceneHeight(); }
+
+private:
+    void DrawShadowMap(const FramePlan& plan);
+    void DrawSky(const FramePlan& plan);
+    void SetLitUniforms(const FramePlan& plan);
+    void DrawBatches(const FramePlan& plan, bool transparent);
+    void DrawSprites(const FramePlan& plan, bool screen);
+    void UploadInstances(const FramePlan& plan);
+    void EnsureQuadIndices(size_t quads);
+    void Release();
+
+    GlProgram lit_, depth_, sky_, sprite_;
+    GlMeshCache meshes_;
+    GlTargets targets_;
+    unsigned instanceVbo_ = 0;
+    size_t instanceBytes_ = 0;
+    unsigned skyVao_ = 0;
+    unsigned spriteVao_ = 0, spriteVbo_ = 0, quadIbo_ = 0;
+    size_t spriteBytes_ = 0, quadCapacity_ = 0;
+    unsigned overlayVao_ = 0, overlayVbo_ = 0, overlayIbo_ = 0;
+    size_t overlayVertexBytes_ = 0, overlayIndexBytes_ = 0;
+    int windowW_ = 1, windowH_ = 1;
+    std::string contentDir_;
+    uint64_t frame_ = 0;
+    size_t drawCalls_ = 0, shadowDrawCalls_ = 0;
+    unsigned shadowTex_ = 0;  // this frame's map, 0 when none
+    int shadowSize_ = 0;
+    bool ready_ = false;
+};
+
+}  // namespace kora::detail

@@ -1,0 +1,288 @@
+#include "platform/render/detail/Shaders.h"
+
+namespace kora::detail::Shaders {
+
+// Shared light maths: a list of lights in uniform arrays, each object naming up to eight of them.
+// Colours arrive in sRGB and are lit in linear space (squared), then squared-rooted on output.
+#define KORA_LIGHT_COMMON                                                                      \
+    "#define MAX_LIGHTS 24\n"                                                                 \
+    "uniform vec4 uLightPos[MAX_LIGHTS];   // xyz position, w range\n"                        \
+    "uniform vec4 uLightColor[MAX_LIGHTS]; // rgb linear colour times intensity, w 1 = per vertex\n" \
+    "uniform vec4 uLightDir[MAX_LIGHTS];   // xyz travel direction, w cos of the outer cone\n" \
+    "uniform vec4 uLightCone[MAX_LIGHTS];  // x cos inner cone, y kind (0 sun-like, 1 point, 2 spot)\n" \
+    "float Wrap(float ndl) { return clamp((ndl + 0.3) / 1.3, 0.0, 1.0); }\n"                  \
+    "vec3 LightTo(int i, vec3 p, out float att) {\n"                                          \
+    "    float kind = uLightCone[i].y;\n"                                                     \
+    "    if (kind < 0.5) { att = 1.0; return -uLightDir[i].xyz; }\n"                          \
+    "    vec3 d = uLightPos[i].xyz - p;\n"                                                    \
+    "    float dist = length(d);\n"                                                           \
+    "    vec3 l = d / max(dist, 1e-4);\n"                                                     \
+    "    float x = dist / uLightPos[i].w;\n"                                                  \
+    "    float fall = clamp(1.0 - x * x, 0.0, 1.0);\n"                                        \
+    "    att = fall * fall / (1.0 + 3.0 * x * x);\n"                                          \
+    "    if (kind > 1.5) att *= smoothstep(uLightDir[i].w, uLightCone[i].x, dot(-l, uLightDir[i].xyz));\n" \
+    "    return l;\n"                                                                         \
+    "}\n"
+
+const char* const kLitVertex = KORA_LIGHT_COMMON R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in vec4 aEmissive;
+layout(location = 5) in vec4 aSurface;
+layout(location = 6) in vec4 iRow0;
+layout(location = 7) in vec4 iRow1;
+layout(location = 8) in vec4 iRow2;
+layout(location = 9) in vec4 iColor;
+layout(location = 10) in vec4 iEmissive;
+layout(location = 11) in vec4 iSurface;
+layout(location = 12) in uvec4 iLights0;
+layout(location = 13) in uvec4 iLights1;
+
+uniform mat4 uViewProj;
+uniform mat4 uShadowViewProj;
+
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+out vec3 vEmissive;
+out vec3 vSurface;      // gloss, metallic, receives shadows
+out vec3 vVertexLight;  // diffuse from the per-vertex lights
+out vec4 vShadowPos;
+flat out uvec4 vLights0;
+flat out uvec4 vLights1;
+
+vec3 ToLinear(vec3 c) { return c * c; }
+
+void main() {
+    vec4 p = vec4(aPosition, 1.0);
+    vec3 world = vec3(dot(iRow0, p), dot(iRow1, p), dot(iRow2, p));
+    // Normal through the cofactor of the model matrix: right under non-uniform scale.
+    vec3 a = vec3(iRow0.x, iRow1.x, iRow2.x);
+    vec3 b = vec3(iRow0.y, iRow1.y, iRow2.y);
+    vec3 c = vec3(iRow0.z, iRow1.z, iRow2.z);
+    vec3 bc = cross(b, c);
+    vec3 n = bc * aNormal.x + cross(c, a) * aNormal.y + cross(a, b) * aNormal.z;
+    n = normalize(n * sign(dot(a, bc)));
+
+    vWorld = world;
+    vNormal = n;
+    vUv = aUv * iSurface.zw;
+    vColor = vec4(ToLinear(aColor.rgb * iColor.rgb), aColor.a * iColor.a);
+    vEmissive = ToLinear(aEmissive.rgb) + ToLinear(iEmissive.rgb);
+    vSurface = vec3(max(aSurface.x, iSurface.x), max(aSurface.y, iSurface.y), iEmissive.a < 0.0 ? aSurface.z : iEmissive.a);
+    vLights0 = iLights0;
+    vLights1 = iLights1;
+
+    vec3 lit = vec3(0.0);
+    for (int k = 0; k < 8; ++k) {
+        uint idx = k < 4 ? iLights0[k] : iLights1[k - 4];
+        if (idx == 255u) break;
+        int i = int(idx);
+        if (uLightColor[i].w < 0.5) continue;
+        float att;
+        vec3 l = LightTo(i, world, att);
+        lit += uLightColor[i].rgb * (att * Wrap(dot(n, l)));
+    }
+    vVertexLight = lit;
+    vShadowPos = uShadowViewProj * vec4(world, 1.0);
+    gl_Position = uViewProj * vec4(world, 1.0);
+}
+)";
+
+const char* const kLitFragment = KORA_LIGHT_COMMON R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+in vec3 vEmissive;
+in vec3 vSurface;
+in vec3 vVertexLight;
+in vec4 vShadowPos;
+flat in uvec4 vLights0;
+flat in uvec4 vLights1;
+
+uniform sampler2D uTexture;
+uniform sampler2DShadow uShadowMap;
+uniform int uShadowMode;       // 0 none, 1 one tap, 2 soft
+uniform float uShadowTexel;    // 1 / map size
+uniform vec3 uCameraPos;
+uniform vec3 uSunDir;          // the way sunlight travels
+uniform vec3 uSunColor;        // linear, times intensity
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;        // start, end (metres); end <= start: none
+
+layout(location = 0) out vec4 fragColor;
+
+vec3 ToLinear(vec3 c) { return c * c; }
+
+float SunShadow(float ndl) {
+    if (uShadowMode == 0) return 1.0;
+    vec3 s = vShadowPos.xyz / vShadowPos.w * 0.5 + 0.5;
+    if (s.x <= 0.0 || s.x >= 1.0 || s.y <= 0.0 || s.y >= 1.0 || s.z >= 1.0) return 1.0;
+    s.z -= 0.00012 + 0.0005 * (1.0 - clamp(ndl, 0.0, 1.0));
+    float lit;
+    if (uShadowMode == 1) {
+        lit = texture(uShadowMap, s);
+    } else {
+        float o = uShadowTexel * 1.2;
+        lit = 0.25 * (texture(uShadowMap, s + vec3(-o, -o, 0.0)) + texture(uShadowMap, s + vec3(o, -o, 0.0)) +
+                      texture(uShadowMap, s + vec3(-o, o, 0.0)) + texture(uShadowMap, s + vec3(o, o, 0.0)));
+    }
+    // Fade out toward the edge of the map instead of a hard border.
+    vec2 edge = min(s.xy, 1.0 - s.xy);
+    float fade = clamp(min(edge.x, edge.y) * 12.0, 0.0, 1.0);
+    return mix(1.0, mix(1.0, lit, 0.88), fade);
+}
+
+void main() {
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    vec3 v = normalize(uCameraPos - vWorld);
+    vec4 tex = texture(uTexture, vUv);
+    vec3 albedo = vColor.rgb * ToLinear(tex.rgb);
+    float alpha = vColor.a * tex.a;
+    float gloss = vSurface.x, metal = vSurface.y;
+    vec3 diffuseColor = albedo * (1.0 - 0.7 * metal);
+    vec3 specColor = mix(vec3(0.06 + 0.25 * gloss), albedo * 1.2, metal);
+    float shininess = mix(8.0, 90.0, gloss);
+
+    vec3 hemi = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+    vec3 diffuse = hemi + vVertexLight;
+    vec3 spec = vec3(0.0);
+
+    vec3 l = -uSunDir;
+    float ndl = dot(n, l);
+    float shadow = mix(1.0, SunShadow(ndl), vSurface.z);
+    diffuse += uSunColor * (Wrap(ndl) * shadow);
+    vec3 h = normalize(l + v);
+    spec += uSunColor * (pow(max(dot(n, h), 0.0), shininess) * step(0.0, ndl) * shadow * (0.25 + gloss));
+
+    for (int k = 0; k < 8; ++k) {
+        uint idx = k < 4 ? vLights0[k] : vLights1[k - 4];
+        if (idx == 255u) break;
+        int i = int(idx);
+        if (uLightColor[i].w > 0.5) continue;
+        float att;
+        vec3 pl = LightTo(i, vWorld, att);
+        if (att <= 0.0) continue;
+        float pndl = dot(n, pl);
+        diffuse += uLightColor[i].rgb * (att * Wrap(pndl));
+        vec3 ph = normalize(pl + v);
+        spec += uLightColor[i].rgb * (att * pow(max(dot(n, ph), 0.0), shininess) * step(0.0, pndl) * (0.25 + gloss));
+    }
+
+    // Glossy plastic catches the sky at grazing angles.
+    float fresnel = pow(1.0 - max(dot(n, v), 0.0), 4.0);
+    spec += uAmbientSky * fresnel * (0.05 + 0.45 * gloss);
+
+    vec3 color = diffuseColor * diffuse + specColor * spec + vEmissive;
+    if (uFogRange.y > uFogRange.x) {
+        float f = clamp((length(vWorld - uCameraPos) - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
+        color = mix(color, uFogColor, f * f * (3.0 - 2.0 * f));
+    }
+    fragColor = vec4(sqrt(max(color, vec3(0.0))), alpha);
+}
+)";
+
+const char* const kDepthVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 6) in vec4 iRow0;
+layout(location = 7) in vec4 iRow1;
+layout(location = 8) in vec4 iRow2;
+uniform mat4 uViewProj;
+void main() {
+    vec4 p = vec4(aPosition, 1.0);
+    gl_Position = uViewProj * vec4(dot(iRow0, p), dot(iRow1, p), dot(iRow2, p), 1.0);
+}
+)";
+
+const char* const kDepthFragment = R"(
+void main() {}
+)";
+
+// A triangle covering the screen; each pixel works out its view direction from the camera basis.
+const char* const kSkyVertex = R"(
+out vec2 vNdc;
+void main() {
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    vNdc = p;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* const kSkyFragment = R"(
+in vec2 vNdc;
+uniform vec3 uForward;
+uniform vec3 uRight;   // scaled by tan(fov/2) * aspect
+uniform vec3 uUp;      // scaled by tan(fov/2)
+uniform vec3 uSkyTop;
+uniform vec3 uSkyHorizon;
+uniform vec3 uGround;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform int uSunDisc;
+uniform int uNight;
+layout(location = 0) out vec4 fragColor;
+
+float Hash(vec3 p) {
+    p = fract(p * vec3(443.897, 441.423, 437.195));
+    p += dot(p, p.yzx + 19.19);
+    return fract((p.x + p.y) * p.z);
+}
+
+void main() {
+    vec3 dir = normalize(uForward + uRight * vNdc.x + uUp * vNdc.y);
+    float h = dir.y;
+    vec3 top = uSkyTop * uSkyTop, hor = uSkyHorizon * uSkyHorizon, gnd = uGround * uGround;
+    vec3 col = h >= 0.0 ? mix(hor, top, pow(clamp(h, 0.0, 1.0), 0.4)) : mix(hor, gnd, clamp(-h * 6.0, 0.0, 1.0));
+    vec3 toSun = -uSunDir;
+    float sd = max(dot(dir, toSun), 0.0);
+    vec3 sun = uSunColor * uSunColor;
+    if (uSunDisc != 0) {
+        if (uNight == 0) {
+            col += sun * (pow(sd, 12.0) * 0.18 + pow(sd, 200.0) * 0.5);
+            col += sun * smoothstep(0.9993, 0.9996, sd) * 2.0;
+        } else {
+            col += sun * (smoothstep(0.9995, 0.9997, sd) * 1.5 + pow(sd, 300.0) * 0.3);
+        }
+    }
+    if (uNight != 0 && h > 0.0) {
+        vec3 cell = floor(dir * 260.0);
+        float star = step(0.9965, Hash(cell));
+        float twinkle = 0.5 + 0.5 * Hash(cell + 7.0);
+        col += vec3(star * twinkle * smoothstep(0.0, 0.25, h) * 0.8);
+    }
+    fragColor = vec4(sqrt(col), 1.0);
+}
+)";
+
+const char* const kSpriteVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(aPosition, 1.0);
+}
+)";
+
+const char* const kSpriteFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+layout(location = 0) out vec4 fragColor;
+void main() {
+    fragColor = texture(uTexture, vUv) * vColor;
+}
+)";
+
+}  // namespace kora::detail::Shaders
