@@ -22,6 +22,7 @@ void FontLibrary::SetSearchDirs(std::vector<std::string> dirs) {
     regular_.reset();
     bold_.reset();
     loaded_ = false;
+    ++generation_;
     dirs_ = std::move(dirs);
 }
 

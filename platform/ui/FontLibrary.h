@@ -33,6 +33,8 @@ public:
     // The atlas to draw `pixelSize` text from; draw its glyphs scaled by pixelSize / atlas size.
     GlyphAtlas& Atlas(bool bold, float pixelSize, int outlinePixels);
     static int AtlasSizeFor(float pixelSize);
+    // Changes whenever the faces may have changed, so cached layouts know to redo their metrics.
+    unsigned Generation() const { return generation_; }
     size_t AtlasCount() const { return atlases_.size(); }
     // Called once per drawn frame. An atlas is only dropped after two frames unused, so no draw
     // list still waiting for the renderer refers to its textures.
@@ -49,6 +51,7 @@ private:
     std::vector<std::string> dirs_;
     std::unique_ptr<Font> regular_, bold_;
     bool loaded_ = false;
+    unsigned generation_ = 0;
     struct Entry {
         std::unique_ptr<GlyphAtlas> atlas;
         unsigned long long lastFrame = 0;

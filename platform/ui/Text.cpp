@@ -29,7 +29,17 @@ void Text::Fields(FieldVisitor& f, Text& t) {
 
 std::string Text::VisibleText() const { return richText ? RichText::Strip(text) : text; }
 
-TextLayout::Result Text::Layout(const UiRect& rect, float pixelsPerUnit) const {
+const TextLayout::Result& Text::Layout(const UiRect& rect, float pixelsPerUnit) const {
+    LayoutKey key{text,     rect, pixelsPerUnit, fontSize, lineSpacing, minFontSize, bold, richText, wrap, bestFit,
+                  alignment, color, tint,        FontLibrary::Get().Generation()};
+    if (cached_ && key == cacheKey_) return cache_;
+    cache_ = LayoutNow(rect, pixelsPerUnit);
+    cacheKey_ = std::move(key);
+    cached_ = true;
+    return cache_;
+}
+
+TextLayout::Result Text::LayoutNow(const UiRect& rect, float pixelsPerUnit) const {
     const float size = std::isfinite(fontSize) && fontSize > 0 ? std::min(fontSize, 1000.0f) : 1.0f;
     // Tag colours replace the authored colour; the tint (hover, fades) still applies to them.
     std::vector<StyledChar> chars = RichText::Parse(text, color, size, bold, richText);
@@ -74,7 +84,7 @@ Vector2 Text::PreferredSize() const {
 
 void Text::Draw(UiPainter& painter, const UiRect& rect, float pixelsPerUnit) {
     if (text.empty()) return;
-    TextLayout::Result layout = Layout(rect, pixelsPerUnit);
+    const TextLayout::Result& layout = Layout(rect, pixelsPerUnit);
     float outlinePx = outlineWidth > 0 ? outlineWidth * pixelsPerUnit : 0;
     Color outline = outlineColor;
     outline.a *= DrawColor().a;

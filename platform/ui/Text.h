@@ -36,12 +36,30 @@ public:
     void SetText(const std::string& value) { text = value; }
     // What the player reads: the text without its markup.
     std::string VisibleText() const;
-    // Lays the text out in `rect` as drawing would (bestFit applied).
-    TextLayout::Result Layout(const UiRect& rect, float pixelsPerUnit) const;
+    // Lays the text out in `rect` as drawing would (bestFit applied); valid until the next call.
+    const TextLayout::Result& Layout(const UiRect& rect, float pixelsPerUnit) const;
     // Width and height in canvas units the text needs on one line per '\n' (no wrapping).
     Vector2 PreferredSize() const;
 
     void Draw(UiPainter& painter, const UiRect& rect, float pixelsPerUnit) override;
+
+private:
+    TextLayout::Result LayoutNow(const UiRect& rect, float pixelsPerUnit) const;
+    // The last layout and everything it depended on: a label that did not change is not laid out
+    // again every frame.
+    struct LayoutKey {
+        std::string text;
+        UiRect rect;
+        float pixelsPerUnit = 0, fontSize = 0, lineSpacing = 0, minFontSize = 0;
+        bool bold = false, richText = false, wrap = false, bestFit = false;
+        Alignment alignment = Alignment::UpperLeft;
+        Color color, tint;
+        unsigned fonts = 0;
+        bool operator==(const LayoutKey&) const = default;
+    };
+    mutable LayoutKey cacheKey_;
+    mutable TextLayout::Result cache_;
+    mutable bool cached_ = false;
 };
 
 }  // namespace kora
