@@ -15,6 +15,19 @@
 #include "platform/anim/Tween.h"
 #include "platform/anim/TweenRunner.h"
 #endif
+#ifdef HAS_KORA_RENDER
+#include "platform/render/QualitySettings.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/Window.h"
+#endif
+#ifdef HAS_KORA_UI
+#include "platform/ui/GuiSystem.h"
+#include "platform/ui/ScriptRunner.h"
+#include "platform/ui/UiSystem.h"
+#endif
+#ifdef HAS_KORA_SERVICES
+#include "platform/services/Device.h"
+#endif
 #ifdef HAS_KORA_GAMEPLAY
 #include "gameplay/Kora_PlayerHandler.h"
 #endif
@@ -26,8 +39,14 @@ namespace kora::app {
 
 EngineHost::EngineHost(const Options& options, bool headless) : options_(options), headless_(headless) {}
 
-// The world owns its systems and lets them go after its objects.
-EngineHost::~EngineHost() = default;
+EngineHost::~EngineHost() {
+    world_.reset();
+    renderer_.reset();
+#ifdef HAS_KORA_SERVICES
+    Device::AttachWindow(nullptr);
+#endif
+    window_.reset();
+}
 
 bool EngineHost::Start(std::string& error) {
     StoredSettings::Open(options_.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(options_.dataDir));
@@ -37,10 +56,24 @@ bool EngineHost::Start(std::string& error) {
         error = Content::Dir() + "/project.json: the build list is empty";
         return false;
     }
+
+#ifdef HAS_KORA_RENDER
+    if (!headless_) {
+        Window::Options wo;
+        std::string windowError;
+        window_ = Window::Create("Kora RC", options_.width, options_.height, wo, &windowError);
+        if (!window_) {
+            Log("No display (" + windowError + "): running headless");
+            headless_ = true;
+        }
+    }
+#else
+    headless_ = true;
+#endif
+
     world_ = std::make_unique<World>(*settings, Content::Dir());
     World& world = *world_;
     world.random.Seed(options_.seed);
-    world.time.timeScale = 1;
 
     // Benchmark switches, before anything is created.
 #ifdef HAS_KORA_GAMEPLAY
@@ -49,9 +82,38 @@ bool EngineHost::Start(std::string& error) {
 #ifdef HAS_KORA_HIGHWAY
     Kora_TrafficPooling::countOverride = options_.traffic;
 #endif
+#ifdef HAS_KORA_SERVICES
+    Device::SetHeadless(headless_);
+    Device::SetScreenSize(options_.width, options_.height);
+    if (!headless_) Device::SetNeverSleep(true);
+#endif
 
-    // Systems, in the order their phases need: input and UI pointer routing first, then physics,
-    // sound and tweens after the frame's logic.
+    // Systems in the order their phases need: the window's input first, then a script's input, the
+    // UI's pointer routing and the GUI; physics in the physics phase; sound and tweens after the
+    // frame's logic; the renderer last.
+#ifdef HAS_KORA_RENDER
+    if (window_) {
+        window_->Attach(world);
+#ifdef HAS_KORA_SERVICES
+        Device::AttachWindow(static_cast<SDL_Window*>(window_->NativeWindow()));
+#endif
+    }
+    if (options_.quality >= 0) QualitySettings::SetQualityLevel(options_.quality);
+#endif
+#ifdef HAS_KORA_UI
+    if (!options_.script.empty()) script_ = &ScriptRunner::Install(world, options_.script);
+    UiSystem& ui = UiSystem::Install(world);
+    GuiSystem& gui = GuiSystem::Install(world);
+#ifdef HAS_KORA_RENDER
+    if (window_) {
+        Window* w = window_.get();
+        ui.SetScreenSizeSource([w] { return Vector2(static_cast<float>(w->Width()), static_cast<float>(w->Height())); });
+        gui.AttachWindow(*window_);
+    } else {
+        ui.SetScreenSize(static_cast<float>(options_.width), static_cast<float>(options_.height));
+    }
+#endif
+#endif
 #ifdef HAS_KORA_PHYSICS
     PhysicsWorld::Install(world);
 #endif
@@ -62,11 +124,35 @@ bool EngineHost::Start(std::string& error) {
     world.OwnSystem(Tweens::Install(world));
 #endif
     world.OwnSystem(std::make_unique<RunWatcher>(options_.autopilot));
+#ifdef HAS_KORA_RENDER
+    renderer_ = RenderSystem::Create(world, window_.get());
+#ifdef HAS_KORA_UI
+    if (window_) renderer_->SetGuiRenderer([&gui] { gui.DrawToWindow(); });
+    if (script_ && renderer_) {
+        RenderSystem* r = renderer_.get();
+        script_->screenshotHook = [r](const std::string& file) {
+            if (r->IsHeadless()) return false;
+            r->RequestScreenshot(file);
+            return true;
+        };
+    }
+#endif
+#endif
 
     const std::string scene = options_.scene.empty() ? settings->buildList.front() : options_.scene;
     return world.LoadSceneNow(scene, &error);
 }
 
-bool EngineHost::ScriptFinished(int&) const { return false; }
+bool EngineHost::ScriptFinished(int& exitCode) const {
+#ifdef HAS_KORA_UI
+    if (script_ && script_->Finished()) {
+        exitCode = script_->ExitCode();
+        return true;
+    }
+#else
+    (void)exitCode;
+#endif
+    return false;
+}
 
 }  // namespace kora::app
