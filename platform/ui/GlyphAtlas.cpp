@@ -42,10 +42,10 @@ std::vector<uint8_t> Dilate(const std::vector<uint8_t>& src, int w, int h, int r
 
 GlyphAtlas::GlyphAtlas(const Font& font, int pixelSize, int outlinePixels)
     : font_(font), pixelSize_(std::max(pixelSize, 1)), outline_(std::max(outlinePixels, 0)) {
-    // About a hundred glyphs per page at this size; pages stay square powers of two.
+    // About a hundred glyphs per page (fewer for huge text); pages stay square powers of two.
     int cell = pixelSize_ + 2 * outline_ + 2 * kGap;
     pageSize_ = 256;
-    while (pageSize_ < cell * 10 && pageSize_ < 2048) pageSize_ *= 2;
+    while (pageSize_ < cell * 10 && pageSize_ < 1024) pageSize_ *= 2;  // 4 MiB at most; big text adds pages
 }
 
 GlyphAtlas::~GlyphAtlas() {
