@@ -14,7 +14,7 @@ struct Result {
 };
 
 // Runs the program with `args` (stderr folded into the output), in `env` assignments.
-Result Run(const std::string& args, const std::string& env = "") {
+Result RunKora(const std::string& args, const std::string& env = "") {
     std::string cmd = env + " " + KORA_EXE + " " + args + " 2>&1";
     Result r{0, ""};
     FILE* p = popen(cmd.c_str(), "r");
@@ -41,7 +41,7 @@ protected:
 }  // namespace
 
 TEST_F(KoraProgram, HeadlessRunPrintsItsFigures) {
-    Result r = Run("--headless --scene Sandbox --seconds 10 --quiet", dataEnv);
+    Result r = RunKora("--headless --scene Sandbox --seconds 10 --quiet", dataEnv);
     ASSERT_EQ(r.code, 0) << r.out;
     auto line = nlohmann::json::parse(r.out.substr(r.out.rfind('{')));
     EXPECT_EQ(line["frames"], 600);
@@ -53,29 +53,29 @@ TEST_F(KoraProgram, HeadlessRunPrintsItsFigures) {
 
 TEST_F(KoraProgram, BadCommandLinesGetUsageAndExitTwo) {
     for (const char* args : {"--bogus", "--seconds", "--dt 0", "--quality 5", "prefs", "prefs get", "--seed -1"}) {
-        Result r = Run(args, dataEnv);
+        Result r = RunKora(args, dataEnv);
         EXPECT_EQ(r.code, 2) << args << "\n" << r.out;
         EXPECT_NE(r.out.find("usage:"), std::string::npos) << args;
     }
-    EXPECT_EQ(Run("--help").code, 0);
+    EXPECT_EQ(RunKora("--help").code, 0);
 }
 
 TEST_F(KoraProgram, PrefsReadAndWriteTheStoreOfADataDir) {
     std::string dd = "--data-dir " + (dir / "d").string();
-    EXPECT_EQ(Run("prefs set SelectedVehicleIndex 2 " + dd).code, 0);
-    EXPECT_EQ(Run("prefs set-text SceneIndex HighwayNight " + dd).code, 0);
-    EXPECT_EQ(Run("prefs set Level notanumber " + dd).code, 2);
-    Result get = Run("prefs get SelectedVehicleIndex " + dd);
+    EXPECT_EQ(RunKora("prefs set SelectedVehicleIndex 2 " + dd).code, 0);
+    EXPECT_EQ(RunKora("prefs set-text SceneIndex HighwayNight " + dd).code, 0);
+    EXPECT_EQ(RunKora("prefs set Level notanumber " + dd).code, 2);
+    Result get = RunKora("prefs get SelectedVehicleIndex " + dd);
     EXPECT_EQ(get.code, 0);
     EXPECT_EQ(get.out, "2\n");
-    Result list = Run("prefs list " + dd);
+    Result list = RunKora("prefs list " + dd);
     EXPECT_NE(list.out.find("SceneIndex\ttext\tHighwayNight"), std::string::npos) << list.out;
     EXPECT_NE(list.out.find("SelectedVehicleIndex\tint\t2"), std::string::npos) << list.out;
-    EXPECT_EQ(Run("prefs get Missing " + dd).code, 1);
+    EXPECT_EQ(RunKora("prefs get Missing " + dd).code, 1);
 }
 
 TEST_F(KoraProgram, ShippedContentPassesTheContentCheck) {
-    Result r = Run("--check-content");
+    Result r = RunKora("--check-content");
     EXPECT_EQ(r.code, 0) << r.out;
 }
 
@@ -85,10 +85,10 @@ TEST_F(KoraProgram, MalformedSceneIsRefusedWithItsFileAndLine) {
     std::ofstream(content / "project.json") << R"({"buildList": ["Broken"]})";
     std::ofstream(content / "scenes/Broken.json") << "{\"objects\": [\n  {\"name\": \"A\" \"tag\": 1}\n]}";
     std::string env = dataEnv + " KORA_CONTENT_DIR=" + content.string();
-    Result run = Run("--headless --seconds 1", env);
+    Result run = RunKora("--headless --seconds 1", env);
     EXPECT_EQ(run.code, 2);
     EXPECT_NE(run.out.find("Broken.json:2:"), std::string::npos) << run.out;
-    Result check = Run("--check-content", env);
+    Result check = RunKora("--check-content", env);
     EXPECT_EQ(check.code, 2);
     EXPECT_NE(check.out.find("Broken.json:2:"), std::string::npos) << check.out;
 }
