@@ -165,9 +165,15 @@ float ParticleSystem::SizeOf(const Particle& p) const {
     return p.size * Mathf::Lerp(1, endSize, Mathf::Clamp01(p.age / p.lifetime));
 }
 
+// Playing on awake waits for OnStart the first time, so code that adds a system and then sets its
+// fields (playOnAwake = false) gets what it set; later re-enables play at once.
 void ParticleSystem::OnEnabled() {
     RenderScene::Add(GetWorld(), &RenderScene::particles, this);
-    if (playOnAwake) Play();
+    if (playOnAwake && started_) Play();
+}
+void ParticleSystem::OnStart() {
+    started_ = true;
+    if (playOnAwake && !playing_) Play();
 }
 void ParticleSystem::OnDisabled() {
     playing_ = false;

@@ -72,6 +72,7 @@ public:
     void Simulate(float dtSeconds);
 
     void OnEnabled() override;
+    void OnStart() override;
     void OnDisabled() override;
     void OnFrame() override;
 
@@ -80,6 +81,7 @@ private:
     void Spawn();
     std::vector<Particle> particles_;
     bool playing_ = false;
+    bool started_ = false;
     float cycleTime_ = 0;
     float emitCarry_ = 0;
     uint64_t rng_ = 0;

@@ -26,6 +26,9 @@
 namespace kora {
 
 class Input;
+namespace detail {
+class SdlInput;
+}
 
 class Window final : public WorldSystem {
 public:
@@ -85,7 +88,7 @@ private:
     bool es_ = false;
     std::vector<std::pair<int, EventListener>> listeners_;
     int nextListener_ = 1;
-    std::vector<std::pair<long long, Input::Touch>> touches_;  // SDL finger id -> touch
+    std::unique_ptr<detail::SdlInput> translator_;
     std::unique_ptr<Pads> pads_;
 };
 

@@ -1,0 +1,146 @@
+#include "RenderFixture.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/SceneLook.h"
+
+using namespace kora;
+using namespace kora::test;
+
+class Particles : public RenderFixture {
+protected:
+    ParticleSystem* AddSystem(const char* name, SceneObject* parent = nullptr) {
+        SceneObject* o = world->CreateObject(name, parent);
+        auto* ps = o->AddComponent<ParticleSystem>();
+        ps->emissionRate = 0;
+        ps->playOnAwake = false;
+        return ps;
+    }
+};
+
+TEST_F(Particles, BurstsFireOncePerCycleAndLoop) {
+    ParticleSystem* ps = AddSystem("Confetti");
+    ps->bursts = {{0, 30}, {0.5f, 10}};
+    ps->duration = 1;
+    ps->lifetime = 10;
+    ps->lifetimeRandom = 0;
+    ps->Play();
+    EXPECT_TRUE(ps->IsPlaying());
+    ps->Simulate(0.1f);
+    EXPECT_EQ(ps->ParticleCount(), 30u);
+    ps->Simulate(0.3f);
+    EXPECT_EQ(ps->ParticleCount(), 30u);
+    ps->Simulate(0.2f);  // passes 0.5 s
+    EXPECT_EQ(ps->ParticleCount(), 40u);
+    ps->Simulate(0.5f);  // into the next cycle: the 0 s burst again
+    EXPECT_EQ(ps->ParticleCount(), 70u);
+    // One long step crossing several cycles still fires each burst per cycle.
+    ps->Stop(false, true);
+    ps->Play();
+    ps->Simulate(2.05f);
+    EXPECT_EQ(ps->ParticleCount(), 30u + 10u + 30u + 10u + 30u);
+}
+
+TEST_F(Particles, RateLifetimeGravityAndTheCap) {
+    ParticleSystem* ps = AddSystem("Exhaust");
+    ps->emissionRate = 100;
+    ps->lifetime = 0.5f;
+    ps->lifetimeRandom = 0;
+    ps->startSpeed = 0;
+    ps->gravity = 1;
+    ps->radius = 0;
+    ps->maxParticles = 1000;
+    ps->Play();
+    for (int i = 0; i < 30; ++i) ps->Simulate(0.01f);  // 0.3 s
+    EXPECT_NEAR(static_cast<double>(ps->ParticleCount()), 30, 1);
+    float lowest = 0;
+    for (const auto& p : ps->Particles()) lowest = std::min(lowest, p.position.y);
+    EXPECT_NEAR(lowest, -0.5f * 9.81f * 0.3f * 0.3f, 0.05f);  // the oldest fell freely
+    for (int i = 0; i < 40; ++i) ps->Simulate(0.01f);
+    EXPECT_NEAR(static_cast<double>(ps->ParticleCount()), 50, 1) << "a steady state of rate x lifetime";
+    ps->maxParticles = 10;
+    ps->Clear();
+    ps->Simulate(0.5f);
+    EXPECT_EQ(ps->ParticleCount(), 10u);
+    // Fading toward endColor over life.
+    ParticleSystem::Particle p;
+    p.lifetime = 1, p.age = 1, p.color = Color::White();
+    EXPECT_NEAR(ps->ColorOf(p).a, 0, 1e-6);
+}
+
+TEST_F(Particles, ChildrenFollowTheParentAndOneShotsEnd) {
+    ParticleSystem* parent = AddSystem("Pickup");
+    ParticleSystem* child = AddSystem("Sparkle", &parent->Owner());
+    parent->looping = child->looping = false;
+    parent->duration = child->duration = 0.5f;
+    parent->bursts = {{0, 5}};
+    child->bursts = {{0, 8}};
+    world->Tick(1.0 / 60);
+    EXPECT_FALSE(child->IsPlaying());
+    parent->Play();
+    EXPECT_TRUE(child->IsPlaying());
+    world->Tick(1.0 / 60);
+    EXPECT_EQ(child->ParticleCount(), 8u);
+    for (int i = 0; i < 40; ++i) world->Tick(1.0 / 60);
+    EXPECT_FALSE(parent->IsPlaying()) << "a one-shot stops after its duration";
+    EXPECT_FALSE(child->IsPlaying());
+    parent->Play();
+    parent->Stop(true, true);
+    EXPECT_EQ(child->ParticleCount(), 0u);
+    EXPECT_FALSE(child->IsAlive());
+}
+
+TEST_F(Particles, AreDrawnAsCameraFacingQuadsInTwoBlends) {
+    Camera* cam = AddCamera({0, 1, -10});
+    ParticleSystem* smoke = AddSystem("Smoke");
+    ParticleSystem* sparks = AddSystem("Sparks");
+    sparks->additive = true;
+    sparks->sprite = ParticleSystem::Sprite::Spark;
+    smoke->Emit(20);
+    sparks->Emit(15);
+    FramePlan plan = Plan(cam);
+    size_t alphaQuads = 0, additiveQuads = 0;
+    for (const SpriteBatch& b : plan.spriteBatches) {
+        if (b.screenSpace) continue;
+        (b.blend == SpriteBatch::Blend::Additive ? additiveQuads : alphaQuads) += b.quadCount;
+    }
+    EXPECT_EQ(alphaQuads, smoke->ParticleCount());
+    EXPECT_EQ(additiveQuads, sparks->ParticleCount());
+}
+
+class Flares : public RenderFixture {
+protected:
+    size_t FlareQuads(const FramePlan& plan) {
+        size_t n = 0;
+        for (const SpriteBatch& b : plan.spriteBatches)
+            if (b.screenSpace) n += b.quadCount;
+        return n;
+    }
+};
+
+TEST_F(Flares, ShowWhenTheLightIsInSightAndFadeBehindCover) {
+    Camera* cam = AddCamera({0, 1, 0});
+    Light* lamp = AddLight(Light::Type::Point, {0, 3, 20}, 10);
+    lamp->flare = true;
+    size_t quads = 0;
+    for (int i = 0; i < 20; ++i) quads = FlareQuads(Plan(cam));  // fades in over a few frames
+    EXPECT_GT(quads, 0u);
+
+    // A box between the camera and the lamp hides it (after the fade).
+    AddMesh("Box", {0, 2, 10})->GetTransform().SetLocalScale({3, 3, 1});
+    for (int i = 0; i < 20; ++i) quads = FlareQuads(Plan(cam));
+    EXPECT_EQ(quads, 0u);
+
+    // The lamp's own bulb around it does not count as cover.
+    world->Destroy(world->Find("Box"));
+    AddMesh("Sphere", {0, 3, 20})->GetTransform().SetLocalScale({0.4f, 0.4f, 0.4f});
+    for (int i = 0; i < 20; ++i) quads = FlareQuads(Plan(cam));
+    EXPECT_GT(quads, 0u);
+
+    // The game turns the camera's flare layer off.
+    cam->flareLayerEnabled = false;
+    EXPECT_EQ(FlareQuads(Plan(cam)), 0u);
+    cam->flareLayerEnabled = true;
+    // Behind the camera: none.
+    lamp->GetTransform().SetPosition({0, 3, -20});
+    for (int i = 0; i < 20; ++i) quads = FlareQuads(Plan(cam));
+    EXPECT_EQ(quads, 0u);
+}
