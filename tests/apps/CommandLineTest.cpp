@@ -92,3 +92,18 @@ TEST_F(KoraProgram, MalformedSceneIsRefusedWithItsFileAndLine) {
     EXPECT_EQ(check.code, 2);
     EXPECT_NE(check.out.find("Broken.json:2:"), std::string::npos) << check.out;
 }
+
+TEST_F(KoraProgram, ScriptedRunsPassOrFailWithTheLineAndWhatWasFound) {
+    Result pass = RunKora("--headless --scene UiTest --seconds 30 --script " + std::string(KORA_SOURCE_DIR) +
+                              "/content/scripts/ui_panels.txt",
+                          dataEnv);
+    EXPECT_EQ(pass.code, 0) << pass.out;
+
+    std::filesystem::path script = dir / "fails.txt";
+    std::ofstream(script) << "wait 0.1\nexpect-text Hud/Title Not the title\nquit\n";
+    Result fail = RunKora("--headless --scene UiTest --seconds 30 --script " + script.string(), dataEnv);
+    EXPECT_EQ(fail.code, 1) << fail.out;
+    EXPECT_NE(fail.out.find("fails.txt:2"), std::string::npos) << fail.out;
+    EXPECT_NE(fail.out.find("Not the title"), std::string::npos) << fail.out;
+    EXPECT_NE(fail.out.find("Kora RC"), std::string::npos) << fail.out;
+}
