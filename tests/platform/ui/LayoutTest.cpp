@@ -92,11 +92,13 @@ TEST_F(Layout, HiddenSubtreesAreNeitherLaidOutNorDrawn) {
     DrawList2D list;
     ui->Draw(list);
     EXPECT_EQ(list.vertices.size(), 8u);  // two plain quads
+    EXPECT_TRUE(ui->HitTest({640, 360}).overUi);
     SceneObject* panel = world->Find("Ui/Panel");
     panel->SetActive(false);
     list.Clear();
     ui->Draw(list);
     EXPECT_TRUE(list.vertices.empty());
+    EXPECT_FALSE(ui->HitTest({640, 360}).overUi);  // nor does it catch the pointer
     UiRect r;
     SceneObject* child = panel->FindChild("Child");
     ASSERT_NE(child, nullptr);
