@@ -524,10 +524,11 @@ void FramePlanner::AddFlares(const RenderScene& s, const Inputs& in, FramePlan& 
                                     {0.45f, 0.25f, 0.18f, SpriteShape::Ring}, {0.9f, 0.12f, 0.2f, SpriteShape::Soft},
                                     {1.35f, 0.4f, 0.12f, SpriteShape::Ring}, {1.8f, 0.18f, 0.15f, SpriteShape::Soft}};
         for (const Element& e : elements) {
+            if (!out.look.night && e.t > 0) continue;  // by day only the glow, no ghosts across the screen
             float ex = sx + (cx - sx) * e.t, ey = sy + (cy - sy) * e.t;
             float r = base * e.size;
             // Flares belong to the night; by day they only hint.
-            float a = e.alpha * fade * Mathf::Clamp01(l->intensity) * (out.look.night ? 1.0f : 0.4f);
+            float a = e.alpha * fade * Mathf::Clamp01(l->intensity) * (out.look.night ? 1.0f : 0.5f);
             uint32_t rgba = PackRgba({c.r * a, c.g * a, c.b * a, 1});  // additive: colour carries strength
             PushQuad(out.sprites, {ex - r, ey - r, 0}, {ex + r, ey - r, 0}, {ex + r, ey + r, 0}, {ex - r, ey + r, 0},
                      e.shape, rgba);

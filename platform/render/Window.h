@@ -37,6 +37,9 @@ public:
         bool fullscreen = false;
         bool resizable = true;
         bool hidden = false;  // tests and benchmarks under a virtual display
+        // OpenGL ES 3.0 instead of desktop 3.3 core: always on phones; on desktop when set or when
+        // the environment has KORA_GLES=1 (to check the shaders as ES on a development machine).
+        bool glEs = false;
     };
 
     // nullptr (with `error` set and logged) when no window or GL context can be made; the caller then

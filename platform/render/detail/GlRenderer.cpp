@@ -237,6 +237,7 @@ void GlRenderer::SetLitUniforms(const FramePlan& plan) {
     int mode = 0;
     if (shadowTex_) mode = plan.shadow.softFilter ? 2 : 1;
     gl::Uniform1i(lit_.Uniform("uShadowMode"), mode);
+    gl::Uniform1f(lit_.Uniform("uShadowStrength"), plan.look.night ? 0.55f : 0.88f);  // moonlight casts faint shadows
     gl::Uniform1f(lit_.Uniform("uShadowTexel"), shadowSize_ > 0 ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
     gl::ActiveTexture(GL_TEXTURE1);
     gl::BindTexture(GL_TEXTURE_2D, shadowTex_ ? shadowTex_ : targets_.DummyShadowMap());

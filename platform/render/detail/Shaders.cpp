@@ -108,6 +108,7 @@ uniform sampler2D uTexture;
 uniform sampler2DShadow uShadowMap;
 uniform int uShadowMode;       // 0 none, 1 one tap, 2 soft
 uniform float uShadowTexel;    // 1 / map size
+uniform float uShadowStrength; // 0..1 of the sun's light a shadow takes away
 uniform vec3 uCameraPos;
 uniform vec3 uSunDir;          // the way sunlight travels
 uniform vec3 uSunColor;        // linear, times intensity
@@ -136,7 +137,7 @@ float SunShadow(float ndl) {
     // Fade out toward the edge of the map instead of a hard border.
     vec2 edge = min(s.xy, 1.0 - s.xy);
     float fade = clamp(min(edge.x, edge.y) * 12.0, 0.0, 1.0);
-    return mix(1.0, mix(1.0, lit, 0.88), fade);
+    return mix(1.0, mix(1.0, lit, uShadowStrength), fade);
 }
 
 void main() {
