@@ -3,11 +3,10 @@
 // outline atlas holds the same glyphs grown by `outlinePixels` (a round dilation), drawn under the
 // plain glyphs in the outline colour: two quads per character instead of eight offset copies.
 
+#include <cstddef>  // size_t, which DrawList2D.h uses without including
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
-
-#include <cstddef>  // DrawList2D.h uses size_t without including it
 
 #include "platform/render/DrawList2D.h"
 

@@ -3,13 +3,12 @@
 // texture so a whole HUD draws in few batches, and picture files <contentDir>/sprites/NAME.png
 // loaded on first use. An unknown name logs one line and draws as a plain rectangle.
 
+#include <cstddef>  // size_t, which DrawList2D.h uses without including
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <string_view>
-
-#include <cstddef>  // DrawList2D.h uses size_t without including it
 
 #include "platform/render/DrawList2D.h"
 

@@ -2,9 +2,9 @@
 // Turns UI shapes into screen-space triangles of a DrawList2D: plain and sprite rectangles, sliced
 // (nine-patch) sprites, partial fills for bars and gauges, and laid-out text with its outline.
 
-#include "platform/core/Math.h"
-#include <cstddef>  // DrawList2D.h uses size_t without including it
+#include <cstddef>  // size_t, which DrawList2D.h uses without including
 
+#include "platform/core/Math.h"
 #include "platform/render/DrawList2D.h"
 #include "platform/ui/TextLayout.h"
 #include "platform/ui/UiRect.h"

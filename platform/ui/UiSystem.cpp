@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>  // size_t, which DrawList2D.h uses without including
 #include <map>
 #include <set>
 
 #include "platform/core/SceneObject.h"
-#include <cstddef>  // DrawList2D.h uses size_t without including it
-
 #include "platform/render/DrawList2D.h"
 #include "platform/ui/FontLibrary.h"
 #include "platform/ui/Graphic.h"

@@ -1,6 +1,7 @@
 #pragma once
-// Draws ImGui frames into an SDL window's OpenGL 3 / GL ES 3 context through Dear ImGui's own
-// SDL2 and OpenGL3 back ends. Only this file pair includes SDL.
+// Draws ImGui frames into an SDL window's OpenGL context through Dear ImGui's own SDL2 and OpenGL3
+// back ends (from the system's libimgui, which loads desktop GL; a GL ES phone build has to
+// compile those back ends itself for ES 3). Only this file pair includes SDL.
 
 #include <memory>
 

@@ -1,9 +1,8 @@
 // Stand-in for the renderer's half of DrawList2D.h, for as long as kora_render does not define it:
 // textures only remember their sizes, as they do headless. The definitions are weak, so the
 // renderer's own win as soon as they exist.
+#include <cstddef>  // size_t, which DrawList2D.h uses without including
 #include <map>
-
-#include <cstddef>  // DrawList2D.h uses size_t without including it
 
 #include "platform/render/DrawList2D.h"
 
