@@ -153,7 +153,7 @@ bool ScriptRunner::Step(const UiScript::Command& c) {
                 Fail(c, "a Text at " + c.target, o ? "an object without one" : "no such object");
                 return false;
             }
-            std::string shown = t->VisibleText(), wanted = RichText::Strip(c.value);
+            std::string shown = t->VisibleText(), wanted = t->richText ? RichText::Strip(c.value) : c.value;
             if (shown != wanted) Fail(c, "text " + Quote(wanted), Quote(shown));
             return !finished_;
         }
