@@ -16,7 +16,7 @@ ctest --preset dev -j "$jobs"
 echo "== sanitizers (asan)"
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
-ctest --preset asan -j "$jobs" -LE slow
+ctest --preset asan -j "$jobs" -LE 'slow|display'
 
 echo "== fuzzing the scene loader"
 cmake --preset fuzz >/dev/null
