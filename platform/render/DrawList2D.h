@@ -3,6 +3,7 @@
 // pixels (origin top-left, y down). The UI fills the frame's list; the renderer draws it after the 3D
 // scene and before the immediate-mode GUI, in submission order. Headless, lists are filled and dropped.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
