@@ -81,7 +81,7 @@ void ParticleSystem::Clear(bool withChildren) {
 }
 
 void ParticleSystem::Spawn() {
-    if (static_cast<int>(particles_.size()) >= std::max(0, maxParticles)) return;
+    if (static_cast<int>(particles_.size()) >= std::clamp(maxParticles, 0, kParticleLimit)) return;
     Particle p;
     // A direction inside the cone around `direction`: tilt by a random angle, spin at random.
     Vector3 axis = direction.SqrMagnitude() > 1e-8f ? direction.Normalized() : Vector3::Up();
@@ -110,7 +110,10 @@ void ParticleSystem::Spawn() {
 }
 
 void ParticleSystem::Emit(int count) {
-    for (int i = 0; i < count; ++i) Spawn();
+    // Never more than the room left: a huge rate or burst from a scene file costs nothing extra.
+    const int cap = std::clamp(maxParticles, 0, kParticleLimit);
+    const int room = cap - static_cast<int>(particles_.size());
+    for (int i = 0; i < std::min(count, room); ++i) Spawn();
 }
 
 void ParticleSystem::Simulate(float dt) {
@@ -130,13 +133,16 @@ void ParticleSystem::Simulate(float dt) {
     if (!playing_) return;
     const float cycle = std::max(duration, 0.01f);
     float remaining = dt;
+    // A step over many cycles (a long hitch, a huge value) only plays out the last few: older
+    // particles would mostly have died anyway, and the loop stays short.
+    if (looping && remaining > cycle * 8) remaining = cycle * 2 + std::fmod(remaining, cycle);
     // Emit over the cycle, bursts at their times; a looping system starts a new cycle each duration.
     while (remaining > 0 && playing_) {
         float step = std::min(remaining, cycle - cycleTime_);
         float before = cycleTime_;
         cycleTime_ += step;
         remaining -= step;
-        emitCarry_ += std::max(0.0f, emissionRate) * step;
+        emitCarry_ = std::min(emitCarry_ + std::max(0.0f, emissionRate) * step, static_cast<float>(kParticleLimit));
         int n = static_cast<int>(emitCarry_);
         emitCarry_ -= static_cast<float>(n);
         Emit(n);

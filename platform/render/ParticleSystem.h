@@ -42,12 +42,13 @@ public:
     Vector3 direction{0, 1, 0};    // local emission direction
     float spreadAngle = 25;        // degrees off the direction (180: every way)
     float radius = 0.1f;           // metres; particles start within this sphere
-    int maxParticles = 300;
+    int maxParticles = 300;        // at most kParticleLimit
     bool worldSpace = true;        // particles stay behind when the object moves
     bool additive = false;         // glowing (sparks, flames) instead of alpha blended
     Sprite sprite = Sprite::Soft;
 
     static void Fields(FieldVisitor& f, ParticleSystem& c);
+    static constexpr int kParticleLimit = 20000;
 
     struct Particle {
         Vector3 position;  // world (or local when !worldSpace), metres

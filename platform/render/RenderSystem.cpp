@@ -165,6 +165,8 @@ void RenderSystem::FinishFrame() {
     Gpu& g = *gpu_;
     g.gl.DrawOverlay(FrameOverlay());
     FrameOverlay().Clear();
+    // Checked now and then: reading the error flag can stall a phone's driver.
+    if (stats_.frames % 120 == 1) g.gl.CheckErrors("while drawing the scene and overlay");
     if (gui_) gui_();
     stats_.drawCalls = g.gl.DrawCalls();
     stats_.shadowDrawCalls = g.gl.ShadowDrawCalls();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/core/Log.h"
 #include "platform/render/DrawList2D.h"
 #include "platform/render/FramePlan.h"
 #include "platform/render/Mesh.h"
@@ -137,7 +138,6 @@ void GlRenderer::DrawCamera(const FramePlan& plan, bool first) {
         clear |= GL_COLOR_BUFFER_BIT;
     }
     gl::Clear(clear);
-    if (plan.clearMode == 0) DrawSky(plan);
 
     SetLitUniforms(plan);
     gl::Enable(GL_DEPTH_TEST);
@@ -147,6 +147,8 @@ void GlRenderer::DrawCamera(const FramePlan& plan, bool first) {
     gl::Disable(GL_BLEND);
     gl::DepthMask(GL_TRUE);
     DrawBatches(plan, false);
+    // The sky after the opaque scene, at the far plane: only the pixels nothing covered are shaded.
+    if (plan.clearMode == 0) DrawSky(plan);
 
     gl::Enable(GL_BLEND);
     gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -189,7 +191,8 @@ void GlRenderer::DrawShadowMap(const FramePlan& plan) {
 }
 
 void GlRenderer::DrawSky(const FramePlan& plan) {
-    gl::Disable(GL_DEPTH_TEST);
+    gl::Enable(GL_DEPTH_TEST);
+    gl::DepthFunc(GL_LEQUAL);
     gl::DepthMask(GL_FALSE);
     gl::Disable(GL_BLEND);
     gl::Disable(GL_CULL_FACE);
@@ -217,7 +220,7 @@ void GlRenderer::DrawSky(const FramePlan& plan) {
     gl::BindVertexArray(skyVao_);
     gl::DrawArrays(GL_TRIANGLES, 0, 3);
     ++drawCalls_;
-    gl::Enable(GL_DEPTH_TEST);
+    gl::Enable(GL_CULL_FACE);
     gl::DepthMask(GL_TRUE);
 }
 
@@ -390,7 +393,21 @@ void GlRenderer::DrawOverlay(const DrawList2D& list) {
     gl::BindVertexArray(0);
 }
 
+unsigned GlRenderer::CheckErrors(const char* where) {
+    GLenum first = gl::GetError();
+    if (first == GL_NO_ERROR) return 0;
+    while (gl::GetError() != GL_NO_ERROR) {
+    }
+    if (errorsLogged_ < 5) {
+        ++errorsLogged_;
+        Logf("Renderer: OpenGL error 0x%04X %s (frame %llu)%s", first, where, static_cast<unsigned long long>(frame_),
+             errorsLogged_ == 5 ? "; further errors are not logged" : "");
+    }
+    return first;
+}
+
 bool GlRenderer::ReadWindow(std::vector<uint8_t>& rgba, int& width, int& height) {
+    CheckErrors("before reading the screenshot");  // an older error must not fail this read
     width = windowW_, height = windowH_;
     rgba.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
     gl::BindFramebuffer(GL_FRAMEBUFFER, 0);

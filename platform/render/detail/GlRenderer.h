@@ -38,6 +38,8 @@ public:
     // The window's pixels, RGBA rows top to bottom.
     bool ReadWindow(std::vector<uint8_t>& rgba, int& width, int& height);
 
+    // The GL error flag (0 when none); logged the first few times it is set.
+    unsigned CheckErrors(const char* where);
     size_t DrawCalls() const { return drawCalls_; }
     size_t ShadowDrawCalls() const { return shadowDrawCalls_; }
     int SceneWidth() const { return targets_.SceneWidth(); }
@@ -70,6 +72,7 @@ private:
     unsigned shadowTex_ = 0;  // this frame's map, 0 when none
     int shadowSize_ = 0;
     bool ready_ = false;
+    int errorsLogged_ = 0;
 };
 
 }  // namespace kora::detail

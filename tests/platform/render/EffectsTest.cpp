@@ -144,3 +144,17 @@ TEST_F(Flares, ShowWhenTheLightIsInSightAndFadeBehindCover) {
     for (int i = 0; i < 20; ++i) quads = FlareQuads(Plan(cam));
     EXPECT_EQ(quads, 0u);
 }
+
+TEST_F(Particles, AbsurdSettingsFromAFileStayBounded) {
+    ParticleSystem* ps = AddSystem("Bad");
+    ps->emissionRate = 1e12f;
+    ps->maxParticles = 2000000000;
+    ps->bursts = {{0, 2000000000}};
+    ps->duration = -5;
+    ps->lifetime = -1;
+    ps->Play();
+    ps->Simulate(0.02f);
+    EXPECT_LE(ps->ParticleCount(), static_cast<size_t>(ParticleSystem::kParticleLimit));
+    ps->Simulate(1e6f);  // a huge step neither hangs nor keeps dead particles
+    EXPECT_LE(ps->ParticleCount(), static_cast<size_t>(ParticleSystem::kParticleLimit));
+}
