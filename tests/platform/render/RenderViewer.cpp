@@ -1,6 +1,6 @@
 // A small program to look at scenes through the renderer and measure it:
 //   kora_render_viewer [--scene NAME | --scene-file PATH | --objects N] [--quality 0|1|2] [--size WxH]
-//                      [--scale S] [--msaa N] [--night] [--orbit] [--screenshot FILE --at SECONDS]
+//                      [--scale S] [--msaa N] [--night] [--orbit] [--overlay] [--screenshot FILE --at SECONDS]
 //                      [--seconds S] [--bench]
 // Game time advances 1/60 s per frame, so --at is reproducible. --bench runs without vsync and prints
 // one line of figures: frames per second, draw calls, triangles and the time to the first frame.
@@ -17,6 +17,7 @@
 #include "platform/core/World.h"
 #include "platform/render/BlobShadow.h"
 #include "platform/render/Camera.h"
+#include "platform/render/DrawList2D.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshBuilder.h"
 #include "platform/render/MeshLibrary.h"
@@ -27,6 +28,9 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/render/SceneLook.h"
 #include "platform/render/Window.h"
+#ifdef HAS_KORA_UI
+#include "platform/ui/UiSystem.h"
+#endif
 
 using namespace kora;
 
@@ -43,7 +47,7 @@ struct Args {
     double at = 2, seconds = -1;
     float scale = -1;  // overrides the level's resolution scale
     int msaa = -1;     // overrides the level's MSAA samples
-    bool night = false, orbit = false, bench = false;
+    bool night = false, orbit = false, bench = false, overlay = false;
 };
 
 bool Parse(int argc, char** argv, Args& a) {
@@ -54,6 +58,7 @@ bool Parse(int argc, char** argv, Args& a) {
         if (k == "--night") a.night = true;
         else if (k == "--orbit") a.orbit = true;
         else if (k == "--bench") a.bench = true;
+        else if (k == "--overlay") a.overlay = true;
         else if ((k == "--scene") && (v = next())) a.scene = v;
         else if ((k == "--scene-file") && (v = next())) a.sceneFile = v;
         else if ((k == "--objects") && (v = next())) a.objects = std::atoi(v);
@@ -172,8 +177,8 @@ int main(int argc, char** argv) {
     if (!Parse(argc, argv, a)) {
         std::fprintf(stderr,
                      "usage: kora_render_viewer [--scene NAME | --scene-file PATH | --objects N] [--quality Q] "
-                     "[--size WxH] [--scale S] [--msaa N] [--night] [--orbit] [--screenshot FILE --at SECONDS] [--seconds S] "
-                     "[--bench]\n");
+                     "[--size WxH] [--scale S] [--msaa N] [--night] [--orbit] [--overlay] [--screenshot FILE --at SECONDS] "
+                     "[--seconds S] [--bench]\n");
         return 2;
     }
     std::string error;
@@ -197,6 +202,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     window->Attach(world);
+#ifdef HAS_KORA_UI
+    {
+        Window* w = window.get();
+        UiSystem::Install(world).SetScreenSizeSource(
+            [w] { return Vector2(static_cast<float>(w->Width()), static_cast<float>(w->Height())); });
+    }
+#endif
     auto renderer = RenderSystem::Create(world, window.get());
 
     if (a.objects > 0) {
@@ -219,6 +231,27 @@ int main(int argc, char** argv) {
         ++frames;
     });
 
+    // --overlay: a panel, a textured tile and a clipped strip through the 2D overlay each frame.
+    TextureId tile{};
+    if (a.overlay) {
+        std::vector<uint8_t> px(32 * 32 * 4);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                bool on = ((x / 8) + (y / 8)) % 2;
+                uint8_t* p = &px[static_cast<size_t>((y * 32 + x) * 4)];
+                p[0] = on ? 255 : 40, p[1] = on ? 210 : 40, p[2] = on ? 60 : 40, p[3] = 255;
+            }
+        tile = Textures::Create(32, 32, px.data(), false);
+    }
+    auto drawOverlay = [&] {
+        DrawList2D& d = FrameOverlay();
+        d.AddQuad(20, 20, 340, 120, 0, 0, 1, 1, DrawList2D::PackColor(0.1f, 0.1f, 0.2f, 0.6f));
+        d.AddQuad(30, 30, 110, 110, 0, 0, 1, 1, DrawList2D::PackColor(1, 1, 1, 1), tile);
+        d.SetClip(120, 30, 100, 80);
+        d.AddQuad(100, 40, 330, 100, 0, 0, 1, 1, DrawList2D::PackColor(1, 0.3f, 0.3f, 0.9f));
+        d.SetClip(0, 0, 0, 0);
+    };
+
     const double dt = 1.0 / 60;
     double gameTime = 0;
     bool shotRequested = false;
@@ -239,6 +272,7 @@ int main(int argc, char** argv) {
             renderer->RequestScreenshot(a.screenshot);
             shotRequested = true;
         }
+        if (a.overlay) drawOverlay();
         world.Tick(dt);
         gameTime += dt;
         if (a.bench && frames == 30) benchStart = Now(), benchFrames = 0, sumDraws = sumTris = sumShadow = 0;
