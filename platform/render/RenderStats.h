@@ -16,6 +16,7 @@ struct RenderStats {
     size_t lights = 0;           // point and spot lights in use
     double frameMs = 0;          // wall time since the previous frame
     double cpuMs = 0;            // time spent in the renderer this frame (planning and GL calls)
+    double planMs = 0;           // of that, working out what to draw (culling, batching, sprites)
     int width = 0, height = 0;   // window pixels
     int sceneWidth = 0, sceneHeight = 0;  // after the resolution scale
     long long frames = 0;

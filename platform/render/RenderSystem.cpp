@@ -112,7 +112,10 @@ void RenderSystem::OnRender(World& world) {
     const int w = window_->Width(), h = window_->Height();
     Camera::SetScreenSize(w, h);
     const QualityLevel quality = QualitySettings::Current();
+    double planSeconds = 0;
+    double t0 = NowSeconds();
     g.planner.BeginFrame(world);
+    planSeconds += NowSeconds() - t0;
     g.gl.BeginFrame(w, h, quality, world.ContentDir());
 
     std::vector<Camera*> cameras = Camera::AllInDrawOrder(world);
@@ -129,7 +132,9 @@ void RenderSystem::OnRender(World& world) {
         in.quality = quality;
         in.screenWidth = w, in.screenHeight = h;
         in.deltaSeconds = world.time.unscaledDeltaTime;
+        t0 = NowSeconds();
         g.planner.Plan(world, in, g.plans[i]);
+        planSeconds += NowSeconds() - t0;
         g.gl.DrawCamera(g.plans[i], i == 0);
         if (cameras[i] == main) g.mainPlan = i;
     }
@@ -146,6 +151,7 @@ void RenderSystem::OnRender(World& world) {
         stats_.lights = std::max(stats_.lights, p.lights.size());
     }
     stats_.staticCells = g.planner.Batcher().Cells().size();
+    stats_.planMs = planSeconds * 1000.0;
     stats_.width = w, stats_.height = h;
     stats_.sceneWidth = g.gl.SceneWidth(), stats_.sceneHeight = g.gl.SceneHeight();
     frameOpen_ = true;

@@ -154,14 +154,14 @@ void main() {
 
     vec3 hemi = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
     vec3 diffuse = hemi + vVertexLight;
-    vec3 spec = vec3(0.0);
+    vec3 specular = vec3(0.0);
 
     vec3 l = -uSunDir;
     float ndl = dot(n, l);
     float shadow = mix(1.0, SunShadow(ndl), vSurface.z);
     diffuse += uSunColor * (Wrap(ndl) * shadow);
     vec3 h = normalize(l + v);
-    spec += uSunColor * (pow(max(dot(n, h), 0.0), shininess) * step(0.0, ndl) * shadow * (0.25 + gloss));
+    specular += uSunColor * (pow(max(dot(n, h), 0.0), shininess) * step(0.0, ndl) * shadow * (0.25 + gloss));
 
     for (int k = 0; k < 8; ++k) {
         uint idx = k < 4 ? vLights0[k] : vLights1[k - 4];
@@ -174,14 +174,14 @@ void main() {
         float pndl = dot(n, pl);
         diffuse += uLightColor[i].rgb * (att * Wrap(pndl));
         vec3 ph = normalize(pl + v);
-        spec += uLightColor[i].rgb * (att * pow(max(dot(n, ph), 0.0), shininess) * step(0.0, pndl) * (0.25 + gloss));
+        specular += uLightColor[i].rgb * (att * pow(max(dot(n, ph), 0.0), shininess) * step(0.0, pndl) * (0.25 + gloss));
     }
 
     // Glossy plastic catches the sky at grazing angles.
     float fresnel = pow(1.0 - max(dot(n, v), 0.0), 4.0);
-    spec += uAmbientSky * fresnel * (0.05 + 0.45 * gloss);
+    specular += uAmbientSky * fresnel * (0.05 + 0.45 * gloss);
 
-    vec3 color = diffuseColor * diffuse + specColor * spec + vEmissive;
+    vec3 color = diffuseColor * diffuse + specColor * specular + vEmissive;
     if (uFogRange.y > uFogRange.x) {
         float f = clamp((length(vWorld - uCameraPos) - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
         color = mix(color, uFogColor, f * f * (3.0 - 2.0 * f));

@@ -257,7 +257,7 @@ int main(int argc, char** argv) {
     bool shotRequested = false;
     double benchStart = 0;
     long long benchFrames = 0;
-    double sumDraws = 0, sumTris = 0, sumShadow = 0;
+    double sumDraws = 0, sumTris = 0, sumShadow = 0, sumPlan = 0;
     const double runSeconds = a.seconds > 0 ? a.seconds : (a.bench ? 6.0 : (a.screenshot.empty() ? 1e9 : a.at + 0.2));
     Camera* cam = Camera::MainOf(world);
     const Vector3 orbitCentre{0, 0.8f, 8};
@@ -275,12 +275,13 @@ int main(int argc, char** argv) {
         if (a.overlay) drawOverlay();
         world.Tick(dt);
         gameTime += dt;
-        if (a.bench && frames == 30) benchStart = Now(), benchFrames = 0, sumDraws = sumTris = sumShadow = 0;
+        if (a.bench && frames == 30) benchStart = Now(), benchFrames = 0, sumDraws = sumTris = sumShadow = sumPlan = 0;
         if (a.bench && frames > 30) {
             ++benchFrames;
             sumDraws += static_cast<double>(renderer->Stats().drawCalls);
             sumShadow += static_cast<double>(renderer->Stats().shadowDrawCalls);
             sumTris += static_cast<double>(renderer->Stats().triangles);
+            sumPlan += renderer->Stats().planMs;
         }
         if (shotRequested && !renderer->ScreenshotPending()) {
             if (!renderer->LastScreenshotError().empty()) return 1;
@@ -293,13 +294,13 @@ int main(int argc, char** argv) {
     if (a.bench && benchFrames > 0) {
         double secs = Now() - benchStart;
         std::printf("scene=%s quality=%d size=%dx%d scene=%dx%d frames=%lld fps=%.1f frameMs=%.2f drawCalls=%.1f "
-                    "shadowDraws=%.1f triangles=%.0f objects=%zu cells=%zu lights=%zu firstFrameMs=%.0f\n",
+                    "shadowDraws=%.1f triangles=%.0f objects=%zu cells=%zu lights=%zu planMs=%.2f firstFrameMs=%.0f\n",
                     a.objects > 0 ? ("objects" + std::to_string(a.objects)).c_str() : a.scene.c_str(),
                     QualitySettings::GetQualityLevel(), s.width, s.height, s.sceneWidth, s.sceneHeight, benchFrames,
                     static_cast<double>(benchFrames) / secs, secs * 1000.0 / static_cast<double>(benchFrames),
                     sumDraws / static_cast<double>(benchFrames), sumShadow / static_cast<double>(benchFrames),
                     sumTris / static_cast<double>(benchFrames), s.visibleObjects + s.culledObjects, s.staticCells,
-                    s.lights, firstFrameMs);
+                    s.lights, sumPlan / static_cast<double>(benchFrames), firstFrameMs);
     } else {
         std::printf("frames=%lld drawCalls=%zu triangles=%zu visible=%zu firstFrameMs=%.0f\n", frames, s.drawCalls,
                     s.triangles, s.visibleObjects, firstFrameMs);
