@@ -9,7 +9,7 @@
 
 #include "platform/core/Math.h"
 #include "platform/core/ProjectSettings.h"
-#include "platform/render/Bounds.h"
+#include "platform/render/MeshBounds.h"
 #include "platform/render/SceneLook.h"
 
 namespace kora {

@@ -35,7 +35,7 @@ struct Frustum {
                 for (float& v : p[i]) v /= n;
         }
     }
-    bool Visible(const Bounds& b) const {
+    bool Visible(const MeshBounds& b) const {
         for (const auto& pl : p) {
             float x = pl[0] > 0 ? b.max.x : b.min.x;
             float y = pl[1] > 0 ? b.max.y : b.min.y;
@@ -212,7 +212,7 @@ void FramePlanner::CollectLights(const RenderScene& s, const Inputs& in, FramePl
         out.lights.push_back(found[i].light);
 }
 
-void FramePlanner::PickLights(const FramePlan& plan, const Bounds& b, int layer, uint8_t* out) const {
+void FramePlanner::PickLights(const FramePlan& plan, const MeshBounds& b, int layer, uint8_t* out) const {
     std::fill(out, out + kLightsPerObject, kNoLight);
     std::pair<float, int> best[kMaxFrameLights];
     int n = 0;
@@ -283,7 +283,7 @@ void FramePlanner::AddMeshBatches(const RenderScene& s, const Inputs& in, FrameP
         int layer = r->Owner().layer;
         if (!cam.Draws(layer)) continue;
         Matrix4 m = r->GetTransform().LocalToWorld();
-        Bounds b = mesh->GetBounds().Transformed(m);
+        MeshBounds b = mesh->GetBounds().Transformed(m);
         if (b.SqrDistance(out.cameraPosition) > cull2 || !fr.Visible(b)) {
             ++out.culledObjects;
             continue;
@@ -387,11 +387,11 @@ void FramePlanner::AddBlobShadows(const RenderScene& s, FramePlan& out) {
         SceneObject& o = blob->Owner();
         if (out.camera && !out.camera->Draws(o.layer)) continue;
         const Transform& t = o.GetTransform();
-        Bounds local, world;
+        MeshBounds local, world;
         for (const MeshRenderer* r : o.GetComponentsInChildren<MeshRenderer>()) {
             const Mesh* mesh = r->ResolvedMesh();
             if (!mesh || !r->castShadows) continue;
-            Bounds wb = mesh->GetBounds().Transformed(r->GetTransform().LocalToWorld());
+            MeshBounds wb = mesh->GetBounds().Transformed(r->GetTransform().LocalToWorld());
             world.Encapsulate(wb);
             for (int i = 0; i < 8; ++i)
                 local.Encapsulate(t.InverseTransformPoint({(i & 1) ? wb.max.x : wb.min.x, (i & 2) ? wb.max.y : wb.min.y,
@@ -496,8 +496,8 @@ void FramePlanner::AddFlares(const RenderScene& s, const Inputs& in, FramePlan& 
         if (visible && !directional && distance > l->range * 8) visible = false;
         if (visible) {
             Vector3 dir = (p - out.cameraPosition) / std::max(distance, 1e-4f);
-            Bounds lamp = Bounds::FromCenterExtents(p, {0.05f, 0.05f, 0.05f});
-            for (const Bounds& b : occluders_) {
+            MeshBounds lamp = MeshBounds::FromCenterExtents(p, {0.05f, 0.05f, 0.05f});
+            for (const MeshBounds& b : occluders_) {
                 if (b.Intersects(lamp) || b.Contains(out.cameraPosition)) continue;
                 float hit = b.RayHit(out.cameraPosition, dir, distance);
                 if (hit >= 0 && hit < distance - 0.1f) {

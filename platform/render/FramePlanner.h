@@ -31,7 +31,7 @@ public:
 
 private:
     void CollectLights(const RenderScene& scene, const Inputs& in, FramePlan& out);
-    void PickLights(const FramePlan& plan, const Bounds& b, int layer, uint8_t* out) const;
+    void PickLights(const FramePlan& plan, const MeshBounds& b, int layer, uint8_t* out) const;
     void AddMeshBatches(const RenderScene& scene, const Inputs& in, FramePlan& out);
     void AddShadowCasters(const RenderScene& scene, FramePlan& out);
     void AddBlobShadows(const RenderScene& scene, FramePlan& out);
@@ -40,7 +40,7 @@ private:
 
     StaticBatcher batcher_;
     std::unordered_map<uint64_t, float> flareFade_;  // light instance id -> 0..1
-    std::vector<Bounds> occluders_;                  // opaque bounds seen this frame
+    std::vector<MeshBounds> occluders_;                  // opaque bounds seen this frame
 };
 
 }  // namespace kora

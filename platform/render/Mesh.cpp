@@ -22,7 +22,7 @@ Mesh& Mesh::operator=(const Mesh& o) {
 void Mesh::MarkChanged() { ++version_; }
 
 void Mesh::RecalculateBounds() {
-    bounds_ = Bounds{};
+    bounds_ = MeshBounds{};
     for (const auto& v : vertices) bounds_.Encapsulate(v.position);
 }
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/core/Math.h"
-#include "platform/render/Bounds.h"
+#include "platform/render/MeshBounds.h"
 
 namespace kora {
 
@@ -35,7 +35,7 @@ public:
     unsigned Version() const { return version_; }
     void MarkChanged();
 
-    const Bounds& GetBounds() const { return bounds_; }
+    const MeshBounds& GetBounds() const { return bounds_; }
     void RecalculateBounds();
     // Smooth normals from the triangles (area weighted); vertices shared by faces average them.
     void RecalculateNormals();
@@ -49,7 +49,7 @@ public:
 private:
     uint64_t id_;
     unsigned version_ = 1;
-    Bounds bounds_;
+    MeshBounds bounds_;
 };
 
 }  // namespace kora

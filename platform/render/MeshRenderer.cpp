@@ -56,7 +56,7 @@ const Mesh* MeshRenderer::ResolvedMesh() const {
 
 void MeshRenderer::SetMesh(std::shared_ptr<const Mesh> meshOverride) { override_ = std::move(meshOverride); }
 
-Bounds MeshRenderer::WorldBounds() const {
+MeshBounds MeshRenderer::WorldBounds() const {
     const Mesh* m = ResolvedMesh();
     if (!m) return {};
     return m->GetBounds().Transformed(GetTransform().LocalToWorld());

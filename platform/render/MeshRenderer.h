@@ -10,7 +10,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
-#include "platform/render/Bounds.h"
+#include "platform/render/MeshBounds.h"
 
 namespace kora {
 
@@ -51,7 +51,7 @@ public:
         lightmapScaleU = v[0], lightmapScaleV = v[1], lightmapOffsetU = v[2], lightmapOffsetV = v[3];
     }
     // Mesh bounds in world space (empty without a mesh).
-    Bounds WorldBounds() const;
+    MeshBounds WorldBounds() const;
 
     void OnEnabled() override;
     void OnDisabled() override;

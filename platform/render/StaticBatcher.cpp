@@ -112,7 +112,7 @@ void StaticBatcher::Rebuild(Cell& cell) {
             out.vertices.push_back(w);
         }
         for (uint32_t i : src.indices) out.indices.push_back(base + i);
-        Bounds b = src.GetBounds().Transformed(m);
+        MeshBounds b = src.GetBounds().Transformed(m);
         cell.memberBounds.push_back(b);
         ++cell.memberCount;
     }

@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/render/Bounds.h"
+#include "platform/render/MeshBounds.h"
 #include "platform/render/Mesh.h"
 
 namespace kora {
@@ -31,8 +31,8 @@ public:
     struct Cell {
         CellKey key;
         Mesh mesh;                        // world-space vertices, colours baked in
-        Bounds bounds;
-        std::vector<Bounds> memberBounds;  // for lens-flare occlusion
+        MeshBounds bounds;
+        std::vector<MeshBounds> memberBounds;  // for lens-flare occlusion
         size_t memberCount = 0;
         bool dirty = true;
     };

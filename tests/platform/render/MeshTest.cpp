@@ -80,7 +80,7 @@ TEST(MeshBuilder, PlacesScaledRotatedPartsWithPerpendicularNormals) {
     ExpectWellFormed(m, "built", false);
 
     // The wheel went to the frame at x = 5, diameter 0.6, width 0.25.
-    Bounds wheel;
+    MeshBounds wheel;
     for (const auto& v : m.vertices)
         if (v.position.x > 4) wheel.Encapsulate(v.position);
     EXPECT_NEAR(wheel.Size().x, 0.25f, 1e-3);

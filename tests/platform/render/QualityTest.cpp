@@ -69,7 +69,7 @@ TEST_F(Quality, BlobShadowLiesUnderTheCarAndTurnsWithIt) {
     car->GetTransform().SetEulerAngles({0, 90, 0});
     FramePlan plan = Plan(cam);
     ASSERT_GE(plan.sprites.size(), 4u);
-    Bounds quad;
+    MeshBounds quad;
     for (int i = 0; i < 4; ++i) quad.Encapsulate({plan.sprites[i].x, plan.sprites[i].y, plan.sprites[i].z});
     EXPECT_NEAR(quad.min.y, 0.03f, 1e-3);  // just above the ground the wheels stand on
     EXPECT_NEAR(quad.Center().z, 8 + 0, 0.8f);

@@ -8,11 +8,11 @@
 
 namespace kora {
 
-struct Bounds {
+struct MeshBounds {
     Vector3 min{1e30f, 1e30f, 1e30f};
     Vector3 max{-1e30f, -1e30f, -1e30f};
 
-    static Bounds FromCenterExtents(Vector3 center, Vector3 extents) { return {center - extents, center + extents}; }
+    static MeshBounds FromCenterExtents(Vector3 center, Vector3 extents) { return {center - extents, center + extents}; }
     bool IsEmpty() const { return min.x > max.x || min.y > max.y || min.z > max.z; }
     Vector3 Center() const { return (min + max) * 0.5f; }
     Vector3 Extents() const { return (max - min) * 0.5f; }  // half sizes
@@ -22,7 +22,7 @@ struct Bounds {
         min = {std::min(min.x, p.x), std::min(min.y, p.y), std::min(min.z, p.z)};
         max = {std::max(max.x, p.x), std::max(max.y, p.y), std::max(max.z, p.z)};
     }
-    void Encapsulate(const Bounds& b) {
+    void Encapsulate(const MeshBounds& b) {
         if (b.IsEmpty()) return;
         Encapsulate(b.min);
         Encapsulate(b.max);
@@ -30,7 +30,7 @@ struct Bounds {
     bool Contains(Vector3 p) const {
         return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y && p.z >= min.z && p.z <= max.z;
     }
-    bool Intersects(const Bounds& b) const {
+    bool Intersects(const MeshBounds& b) const {
         return min.x <= b.max.x && max.x >= b.min.x && min.y <= b.max.y && max.y >= b.min.y && min.z <= b.max.z &&
                max.z >= b.min.z;
     }
@@ -46,7 +46,7 @@ struct Bounds {
     float RayHit(Vector3 origin, Vector3 direction, float maxDistance) const;
 
     // The box around this one after the affine transform m.
-    Bounds Transformed(const Matrix4& m) const;
+    MeshBounds Transformed(const Matrix4& m) const;
 };
 
 }  // namespace kora

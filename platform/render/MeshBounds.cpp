@@ -1,10 +1,10 @@
-#include "platform/render/Bounds.h"
+#include "platform/render/MeshBounds.h"
 
 #include <cmath>
 
 namespace kora {
 
-float Bounds::RayHit(Vector3 origin, Vector3 direction, float maxDistance) const {
+float MeshBounds::RayHit(Vector3 origin, Vector3 direction, float maxDistance) const {
     float tMin = 0, tMax = maxDistance;
     const float o[3] = {origin.x, origin.y, origin.z};
     const float d[3] = {direction.x, direction.y, direction.z};
@@ -25,7 +25,7 @@ float Bounds::RayHit(Vector3 origin, Vector3 direction, float maxDistance) const
     return tMin;
 }
 
-Bounds Bounds::Transformed(const Matrix4& m) const {
+MeshBounds MeshBounds::Transformed(const Matrix4& m) const {
     if (IsEmpty()) return *this;
     // Centre moves with the full transform; extents grow by the absolute rotation-scale part.
     Vector3 c = Center(), e = Extents();
