@@ -53,19 +53,18 @@ float Kora_RoadPooling::GetRoadLength(int roadIndex) {
 
     // The root's own renderers never count; the first renderer below it starts the box whatever
     // its layer, and the other renderers below it grow the box when they lie on the asphalt layer.
-    // Only the Z span is needed, worked out from the boxes' fields (the renderer's and the
-    // collider's box types share a name, so their member functions are not relied on here).
+    // Only the Z span is needed.
     std::vector<MeshRenderer*> renderers;
     for (MeshRenderer* r : probe->GetComponentsInChildren<MeshRenderer>(true))
         if (&r->Owner() != probe) renderers.push_back(r);
     float length = 0;
     if (!renderers.empty()) {
-        const Bounds start = renderers.front()->WorldBounds();
+        const MeshBounds start = renderers.front()->WorldBounds();
         float minZ = start.min.z, maxZ = start.max.z;
         for (size_t i = 1; i < renderers.size(); ++i) {
             MeshRenderer* r = renderers[i];
             if (static_cast<unsigned>(asphaltLayer) != (1u << (r->Owner().layer & 31))) continue;
-            const Bounds b = r->WorldBounds();
+            const MeshBounds b = r->WorldBounds();
             if (b.min.z > b.max.z) continue;  // no mesh
             minZ = std::min(minZ, b.min.z);
             maxZ = std::max(maxZ, b.max.z);
