@@ -1,0 +1,186 @@
+// The game's own content, loaded from content/: the player's cars drive as tuned, the highway keeps
+// its cars on the road with traffic flowing, and the main menu starts the chosen mode.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <unistd.h>
+
+#include "frontend/Kora_QuickMenu.h"
+#include "gameplay/GameAudio.h"
+#include "gameplay/Kora_GameplayHandler.h"
+#include "gameplay/Kora_PlayerHandler.h"
+#include "gameplay/Kora_PlayerVehicles.h"
+#include "gameplay/Kora_Properties.h"
+#include "gameplay/Kora_VehicleControllerAdditions.h"
+#include "highway/Kora_TrafficCarController.h"
+#include "highway/Kora_TrafficPooling.h"
+#include "platform/core/Content.h"
+#include "platform/core/PrefabLibrary.h"
+#include "platform/core/RunReport.h"
+#include "platform/core/World.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/physics/WheelCollider.h"
+#include "platform/storage/StoredSettings.h"
+#include "platform/ui/Text.h"
+#include "platform/vehicle/Autopilot.h"
+#include "platform/vehicle/VehicleCameraConfig.h"
+#include "platform/vehicle/VehicleController.h"
+#include "platform/vehicle/VehicleLight.h"
+
+namespace kora {
+namespace {
+
+class ContentScenesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        data = std::filesystem::temp_directory_path() /
+               ("kora-content-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(data);
+        std::filesystem::create_directories(data);
+        Content::SetDir(KORA_SOURCE_DIR "/content");
+        StoredSettings::Open(data);
+        Kora_Properties::ForgetForTests();
+        Kora_PlayerVehicles::ForgetForTests();
+        PrefabLibrary::Clear();
+        RunReport::Clear();
+        std::string error;
+        auto loaded = Content::LoadProjectSettings(error);
+        ASSERT_TRUE(loaded) << error;
+        settings = *loaded;
+        world = std::make_unique<World>(settings, Content::Dir());
+        world->random.Seed(1);
+        PhysicsWorld::Install(*world);
+    }
+    void TearDown() override {
+        world.reset();
+        Kora_GameplayHandler::OnPlayerSpawned.Clear();
+        Kora_GameplayHandler::OnPlayerDied.Clear();
+        GameAudio::SetPaused(false);
+        Kora_Properties::ForgetForTests();
+        Kora_PlayerVehicles::ForgetForTests();
+        PrefabLibrary::Clear();
+        StoredSettings::Close();
+        Content::SetDir("");
+        std::filesystem::remove_all(data);
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) world->Tick(1.0 / 60);
+    }
+
+    std::filesystem::path data;
+    ProjectSettings settings;
+    std::unique_ptr<World> world;
+};
+
+TEST_F(ContentScenesTest, EveryCatalogueCarIsCompleteAndDrivesItsOwnWay) {
+    const Kora_PlayerVehicles* catalogue = Kora_PlayerVehicles::Instance();
+    ASSERT_NE(catalogue, nullptr);
+    ASSERT_GE(catalogue->vehicles.size(), 4u);
+    SceneObject* ground = world->CreateObject("Ground");
+    ground->layer = settings.LayerIndex("Road");
+    ground->GetTransform().SetPosition({0, -0.5f, 0});
+    ground->AddComponent<BoxCollider>()->size = {400, 1, 4000};
+
+    std::set<float> topSpeeds, drains;
+    for (size_t i = 0; i < catalogue->vehicles.size(); ++i) {
+        const SceneObject* original = catalogue->vehicles[i].vehicle.Get();
+        ASSERT_NE(original, nullptr) << "entry " << i;
+        SCOPED_TRACE(original->name);
+        SceneObject* car = world->Instantiate(*original, {i * 20.0f, 0.8f, 0}, Quaternion::Identity());
+        EXPECT_EQ(car->tag, "Player");
+        auto* controller = car->GetComponent<VehicleController>();
+        auto* handler = car->GetComponent<Kora_PlayerHandler>();
+        ASSERT_NE(controller, nullptr);
+        ASSERT_NE(handler, nullptr);
+        EXPECT_NE(car->GetComponent<Kora_VehicleControllerAdditions>(), nullptr);
+        EXPECT_NE(car->GetComponent<VehicleCameraConfig>(), nullptr);
+        EXPECT_EQ(controller->Wheels().size(), 4u);
+        std::set<VehicleLight::LightType> kinds;
+        for (VehicleLight* l : car->GetComponentsInChildren<VehicleLight>()) kinds.insert(l->lightType);
+        EXPECT_EQ(kinds.size(), 5u);  // head, brake, reverse, both indicators
+        topSpeeds.insert(controller->maxSpeed);
+        drains.insert(handler->energyConsumption);
+
+        // Full throttle down the straight, then a hard turn: quick, and still on its wheels.
+        for (int f = 0; f < 60 * 7; ++f) {
+            controller->throttleInput = 1;
+            controller->steerInput = f > 60 * 5 ? 1.0f : 0.0f;
+            Frames(1);
+        }
+        EXPECT_GT(controller->speedKmh, 55);
+        EXPECT_GT(car->GetTransform().Up().y, 0.8f);
+        EXPECT_GT(car->GetTransform().EulerAngles().y, 20);  // it turned right
+        EXPECT_GT(car->GetTransform().Position().y, -0.2f);
+        world->Destroy(car);
+        Frames(1);
+    }
+    EXPECT_EQ(topSpeeds.size(), catalogue->vehicles.size());  // no two cars alike
+    EXPECT_EQ(drains.size(), catalogue->vehicles.size());
+}
+
+TEST_F(ContentScenesTest, TheNightHighwayKeepsTheCarOnTheRoadAndTheTrafficMoving) {
+    std::string error;
+    ASSERT_TRUE(world->LoadSceneNow("HighwayNight", &error)) << error;
+    Frames(1);
+    Kora_GameplayHandler* game = Kora_GameplayHandler::Instance();
+    ASSERT_NE(game, nullptr);
+    ASSERT_TRUE(game->playerHandler);
+    SceneObject& car = game->playerHandler->Owner();
+    EXPECT_TRUE(car.GetComponent<VehicleController>()->lowBeamHeadlightsOn);
+    auto* bot = car.AddComponent<Autopilot>();
+    for (auto& lane : Kora_TrafficPooling::Instance()->lines) bot->laneX.push_back(lane->Position().x);
+
+    float lowest = 1e9f, farthest = 0;
+    for (int f = 0; f < 60 * 15 && game->gameStarted; ++f) {
+        Frames(1);
+        const Vector3 p = car.GetTransform().Position();
+        lowest = std::min(lowest, p.y);
+        farthest = std::max(farthest, p.z);
+    }
+    EXPECT_GT(lowest, -0.5f) << "the car fell through the road";
+    EXPECT_GT(farthest, 150);
+    auto& traffic = Kora_TrafficPooling::Instance()->_trafficCars;
+    ASSERT_GE(traffic.size(), 6u);
+    int moving = 0;
+    for (auto& t : traffic) {
+        if (t && t->Owner().ActiveInHierarchy() && t->rigid && t->rigid->Velocity().z > 2) ++moving;
+    }
+    EXPECT_GE(moving, 2);
+    for (auto& t : traffic) {
+        if (t) {
+            EXPECT_TRUE(t->headlightsOn);
+        }
+    }
+}
+
+TEST_F(ContentScenesTest, TheMainMenuShowsTheFirstCarAndStartsTheChosenMode) {
+    std::string error;
+    ASSERT_TRUE(world->LoadSceneNow("MainMenu", &error)) << error;
+    ASSERT_EQ(settings.BuildIndex("MainMenu"), 0);
+    Frames(2);
+    auto* menu = world->FindComponent<Kora_QuickMenu>();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(menu->ShownCar(), nullptr);
+    EXPECT_EQ(menu->carNameText->text, Kora_PlayerVehicles::Instance()->vehicles[0].vehicle->name);
+    for (const auto& mode : menu->modes) EXPECT_GE(settings.BuildIndex(mode.scene), 0) << mode.scene;
+
+    menu->NextCar();
+    menu->SelectMode(0);
+    const std::string scene = menu->modes[0].scene;
+    menu->Play();  // the menu goes with its scene
+    Frames(3);
+    EXPECT_EQ(world->ActiveSceneName(), scene);
+    Kora_GameplayHandler* game = Kora_GameplayHandler::Instance();
+    ASSERT_NE(game, nullptr);
+    ASSERT_TRUE(game->playerHandler);
+    EXPECT_EQ(game->playerHandler->Owner().name, Kora_PlayerVehicles::Instance()->vehicles[1].vehicle->name);
+}
+
+}  // namespace
+}  // namespace kora
