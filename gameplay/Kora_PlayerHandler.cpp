@@ -212,7 +212,7 @@ void Kora_PlayerHandler::CoinPickup(int value, SceneObject& pickup) {
 void Kora_PlayerHandler::OnCollisionEnter(const Collision& collision) {
     Kora_GameplayHandler* game = Kora_GameplayHandler::Instance();
     if (!game || !game->gameStarted || game->_gameType != Kora_GameplayHandler::GameType::highwayMode) return;
-    if (collision.relativeVelocity.Magnitude() < kCrashImpactSpeed) return;
+    if (crashDisabled || collision.relativeVelocity.Magnitude() < kCrashImpactSpeed) return;
     const SceneObject* other = collision.collider ? &collision.collider->Owner() : collision.object;
     const int crashLayer = GetWorld().settings.LayerIndex(kCrashLayerName);
     if (!other || crashLayer < 0 || other->layer != crashLayer) return;

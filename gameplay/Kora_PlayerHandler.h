@@ -36,6 +36,8 @@ public:
 
     // Benchmarks and soak runs switch the battery off (the headless runner's --no-drain).
     static inline bool drainDisabled = false;
+    // Benchmarks only (the runner's --no-crash): hits on traffic do not end the play.
+    static inline bool crashDisabled = false;
 
     static constexpr float kFullDrainSpeedKmh = 60;      // fixed; not the over-speed threshold
     static constexpr float kOverSpeedCoinsPerSecond = 10;

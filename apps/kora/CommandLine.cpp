@@ -10,7 +10,7 @@ const char* Usage() {
            "  kora [--scene NAME] [--data-dir DIR] [--quality 0|1|2] [--size WxH] [--autopilot]\n"
            "       [--screenshot FILE --at SECONDS] [--script FILE]      open the game window\n"
            "  kora --headless [--scene NAME] [--seconds S] [--dt D] [--seed N] [--data-dir DIR]\n"
-           "       [--autopilot] [--no-drain] [--traffic N] [--script FILE]\n"
+           "       [--autopilot] [--no-drain] [--no-crash] [--traffic N] [--script FILE]\n"
            "                                    run without window or sound; prints one JSON line\n"
            "  kora --check-content              load every scene, prefab and asset; exit 0, or 2\n"
            "  kora prefs list | get KEY | set KEY VALUE | set-text KEY VALUE [--data-dir DIR]\n";
@@ -89,6 +89,8 @@ std::optional<Options> ParseCommandLine(int argc, char** argv, std::string& erro
             o.autopilot = true;
         } else if (arg == "--no-drain") {
             o.noDrain = true;
+        } else if (arg == "--no-crash") {
+            o.noCrash = true;
         } else if (arg == "--quiet") {
             o.quiet = true;
         } else if (arg == "--traffic") {

@@ -16,6 +16,7 @@ struct Options {
     std::string dataDir;         // --data-dir DIR (else KORA_DATA_DIR or the XDG data directory)
     bool autopilot = false;      // --autopilot: a bot drives the player's car
     bool noDrain = false;        // --no-drain: the battery never empties (benchmarks only)
+    bool noCrash = false;        // --no-crash: hitting traffic does not end the play (benchmarks only)
     int traffic = -1;            // --traffic N: traffic pool size override
     std::string screenshot;      // --screenshot FILE
     double screenshotAt = 2;     // --at SECONDS (game time)

@@ -78,6 +78,7 @@ bool EngineHost::Start(std::string& error) {
     // Benchmark switches, before anything is created.
 #ifdef HAS_KORA_GAMEPLAY
     Kora_PlayerHandler::drainDisabled = options_.noDrain;
+    Kora_PlayerHandler::crashDisabled = options_.noCrash;
 #endif
 #ifdef HAS_KORA_HIGHWAY
     Kora_TrafficPooling::countOverride = options_.traffic;

@@ -13,6 +13,9 @@
 #ifdef HAS_KORA_HIGHWAY
 #include "highway/Kora_TrafficPooling.h"
 #endif
+#ifdef HAS_KORA_GAMEPLAY
+#include "gameplay/Kora_VehicleControllerAdditions.h"
+#endif
 
 namespace kora::app {
 
@@ -37,6 +40,13 @@ void RunWatcher::OnFrameEnd(World& world) {
 #ifdef HAS_KORA_VEHICLE
         if (autopilot_ && !player->GetComponent<Autopilot>() && player->GetComponent<VehicleController>()) {
             auto* bot = player->AddComponent<Autopilot>();
+            bot->passCloseM = 0.35f;  // thread past traffic: the runs should show near misses
+#ifdef HAS_KORA_GAMEPLAY
+            // The highway's road helpers turn steering into sideways speed: steer the way they expect.
+            if (auto* helpers = player->GetComponent<Kora_VehicleControllerAdditions>();
+                helpers && helpers->useHelpersForHighway)
+                bot->laneSteering = Autopilot::LaneSteering::Sideways;
+#endif
 #ifdef HAS_KORA_HIGHWAY
             if (auto* traffic = world.FindComponent<Kora_TrafficPooling>())
                 for (auto& lane : traffic->lines)

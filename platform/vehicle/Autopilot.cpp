@@ -36,6 +36,8 @@ void Autopilot::Fields(FieldVisitor& f, Autopilot& c) {
     f("seekPickups", c.seekPickups);
     f("pickupRangeM", c.pickupRangeM);
     f("pickupTags", c.pickupTags);
+    f("passCloseM", c.passCloseM);
+    f("laneSteering", c.laneSteering);
     f("obstacleLookAheadM", c.obstacleLookAheadM);
     f("stuckSeconds", c.stuckSeconds);
     f("reverseSeconds", c.reverseSeconds);
@@ -69,6 +71,58 @@ float Autopilot::TrafficAhead(float x, float fromZ, float toZ) const {
         nearest = std::min(nearest, std::max(dz, fromZ));
     }
     return nearest;
+}
+
+float Autopilot::CutInAhead(float laneX, float spacing, float look) const {
+    int layer = GetWorld().settings.LayerIndex(trafficLayer);
+    if (layer < 0 || spacing <= 0) return kInf;
+    Vector3 pos = GetTransform().Position();
+    Vector3 center{laneX, pos.y + 0.6f, pos.z + look * 0.5f};
+    Vector3 half{spacing * 1.5f, 1.5f, look * 0.5f};
+    RigidBody* own = GetComponent<RigidBody>();
+    float nearest = kInf;
+    for (Collider* c : Physics::OverlapBox(center, half, Quaternion::Identity(), 1u << layer)) {
+        if ((own && c->AttachedRigidBody() == own) || c->isTrigger) continue;
+        RigidBody* body = c->AttachedRigidBody();
+        if (!body) continue;
+        Vector3 p = c->GetTransform().Position();
+        float toLane = laneX - p.x;
+        if (std::fabs(toLane) < spacing * 0.5f) continue;  // already in it: TrafficAhead saw it
+        if (body->Velocity().x * toLane > 0.3f * std::fabs(toLane)) nearest = std::min(nearest, p.z - pos.z);
+    }
+    return nearest;
+}
+
+float Autopilot::PassCloseX(float laneX, float spacing) const {
+    int layer = GetWorld().settings.LayerIndex(trafficLayer);
+    if (layer < 0 || spacing <= 0) return laneX;
+    Vector3 pos = GetTransform().Position();
+    // Traffic from a little behind to a little ahead, in the lanes either side.
+    Vector3 center{laneX, pos.y + 0.6f, pos.z + 6};
+    Vector3 half{spacing * 1.4f, 1.5f, 10};
+    RigidBody* own = GetComponent<RigidBody>();
+    float ownHalfWidth = 0.4f;
+    for (Collider* c : Owner().GetComponentsInChildren<Collider>())
+        if (!c->isTrigger) ownHalfWidth = std::max(ownHalfWidth, c->WorldBounds().extents.x);
+    float bestDz = kInf, aim = laneX;
+    for (Collider* c : Physics::OverlapBox(center, half, Quaternion::Identity(), 1u << layer)) {
+        if ((own && c->AttachedRigidBody() == own) || c->isTrigger) continue;
+        Bounds b = c->WorldBounds();
+        float dx = b.center.x - laneX;
+        if (std::fabs(dx) < spacing * 0.5f) continue;  // in our own lane: the lane logic handles it
+        // Only while drawing level with it: from just ahead of our nose to its tail passing us.
+        float rel = b.center.z - pos.z;
+        if (rel < -b.extents.z - 1 || rel > b.extents.z + 6) continue;
+        // A car drifting toward our lane (changing lanes) is given room instead.
+        if (RigidBody* body = c->AttachedRigidBody(); body && std::fabs(body->Velocity().x) > 0.3f) return laneX;
+        float dz = std::fabs(rel);
+        if (dz >= bestDz) continue;
+        bestDz = dz;
+        // Just clear of the car's near side, but never more than a third of a lane off centre.
+        float side = dx > 0 ? b.Min().x - passCloseM - ownHalfWidth : b.Max().x + passCloseM + ownHalfWidth;
+        aim = Mathf::Clamp(side, laneX - spacing / 3, laneX + spacing / 3);
+    }
+    return aim;
 }
 
 float Autopilot::Whisker(float yawDegrees, float length) const {
@@ -138,6 +192,9 @@ void Autopilot::DriveLanes(VehicleController& car, float dt, float& throttle, fl
         float speedNow = std::max(car.ForwardSpeedKmh(), 0.0f) / 3.6f;
         float look = std::max(trafficLookAheadM, 5.0f) + speedNow * speedNow / (2 * kComfortBrakeMs2);
         blockedAheadM_ = TrafficAhead(laneX[targetLane_], 2, look);
+        // A car ahead drifting into our lane blocks it already: traffic changes lanes without
+        // looking at a toy car coming up fast behind.
+        if (n > 1) blockedAheadM_ = std::min(blockedAheadM_, CutInAhead(laneX[targetLane_], std::fabs(laneX[1] - laneX[0]), look));
         if (blockedAheadM_ < kInf && laneCooldown_ <= 0) {
             int best = targetLane_;
             float bestFree = blockedAheadM_;
@@ -159,13 +216,22 @@ void Autopilot::DriveLanes(VehicleController& car, float dt, float& throttle, fl
     }
 
     float aimX = laneX[targetLane_];
+    if (passCloseM > 0 && n > 1) aimX = PassCloseX(aimX, std::fabs(laneX[1] - laneX[0]));
     if (SceneObject* p = pickup_.Get()) {
         Vector3 pp = p->GetTransform().Position();
         float dz = pp.z - pos.z;
-        if (dz > 1 && dz < pickupRangeM && TrafficAhead(pp.x, 2, dz + 2) == kInf) aimX = pp.x;
+        // Only through a gap: nothing beside us or ahead on the way to it.
+        if (dz > 1 && dz < pickupRangeM && TrafficAhead(pp.x, -6, dz + 4) == kInf) aimX = pp.x;
     }
     float speedMs = std::max(car.ForwardSpeedKmh(), 0.0f) / 3.6f;
-    steer = SteerToward({aimX, pos.y, pos.z + std::max(aimAheadM, 2.0f) + speedMs * 0.3f});
+    if (laneSteering == LaneSteering::Sideways) {
+        // Beyond a small dead band, a firm input toward the lane (the helpers read inputs under
+        // 0.25 as "hold straight"), easing off as the car arrives.
+        float dx = aimX - pos.x;
+        steer = std::fabs(dx) < 0.25f ? 0.0f : Mathf::Sign(dx) * Mathf::Clamp(std::fabs(dx) * 0.25f, 0.3f, 0.6f);
+    } else {
+        steer = SteerToward({aimX, pos.y, pos.z + std::max(aimAheadM, 2.0f) + speedMs * 0.3f});
+    }
 
     float desired = targetSpeedKmh;
     if (blockedAheadM_ < kInf)  // a speed from which a firm stop ends a car length short of the traffic

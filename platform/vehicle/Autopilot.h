@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/Field.h"
 #include "platform/core/Handle.h"
 #include "platform/core/Math.h"
 
@@ -36,6 +37,14 @@ public:
     float pickupRangeM = 40;
     std::vector<std::string> pickupTags = {"TwentyFiveCoins", "FiftyCoins", "HundredCoins", "FiveHundredCoins",
                                            "Battery"};
+    // Lanes only: when > 0 the bot overtakes traffic in a neighbouring lane with this side gap in
+    // metres (the attract mode and benchmarks show near misses); 0 keeps to the lane centre.
+    float passCloseM = 0;
+    // How lane steering is given: by aiming at a point ahead (a car with plain steering), or as a
+    // sideways command (a car whose road helpers turn a steady input into sideways speed and
+    // straighten it when the input is small, as the game's highway cars do).
+    enum class LaneSteering { AimPoint, Sideways };
+    LaneSteering laneSteering = LaneSteering::AimPoint;
     float obstacleLookAheadM = 18;      // free driving: whisker length for walls
     float stuckSeconds = 1.2f;
     float reverseSeconds = 1.5f;
@@ -56,6 +65,11 @@ private:
     // Nearest traffic collider ahead in a lane at X, between `fromZ` and `toZ` metres ahead of the
     // car; infinity when clear.
     float TrafficAhead(float x, float fromZ, float toZ) const;
+    // Where to aim to pass the nearest traffic car beside the target lane with passCloseM of room;
+    // the lane centre when none is close.
+    float PassCloseX(float laneCentreX, float laneSpacing) const;
+    // Distance to the nearest car ahead moving sideways into the lane at laneCentreX; infinity if none.
+    float CutInAhead(float laneCentreX, float laneSpacing, float look) const;
     float Whisker(float yawDegrees, float length) const;  // free distance along a ray, metres
     bool GroundAhead(float yawDegrees, float distance) const;
     void FindPickup();
@@ -75,3 +89,5 @@ private:
 };
 
 }  // namespace kora
+
+KORA_ENUM_NAMES(kora::Autopilot::LaneSteering, "aimPoint", "sideways");
