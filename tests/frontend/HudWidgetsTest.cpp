@@ -6,6 +6,8 @@
 
 #include "frontend/Kora_BatteryGauge.h"
 #include "frontend/Kora_ComboBadge.h"
+#include "frontend/Kora_PauseKey.h"
+#include "gameplay/Kora_MenuHandlerGameplay.h"
 #include "frontend/Kora_TouchButton.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Slider.h"
@@ -18,6 +20,15 @@ namespace kora {
 namespace {
 
 class HudWidgetsTest : public test::GameplayFixture {};
+
+// Presses or releases keys at the start of the next frame, as the window would.
+struct KeyFeeder : WorldSystem {
+    std::vector<std::pair<std::string, bool>> pending;
+    void OnInput(World& w) override {
+        for (auto& [key, down] : pending) w.input.SetKey(key, down);
+        pending.clear();
+    }
+};
 
 TEST_F(HudWidgetsTest, BatteryGaugeShowsThePercentColourAndWarningByLevel) {
     MakeWorld();
@@ -111,6 +122,45 @@ TEST_F(HudWidgetsTest, TouchButtonsHoldTheirControlUntilReleasedOrHidden) {
     gasObject->SetActive(false);
     EXPECT_FALSE(controls->IsTouchButtonDown(DrivingControls::TouchButton::Gas));
     EXPECT_FALSE(gas->IsHeld());
+}
+
+TEST_F(HudWidgetsTest, PauseKeyTogglesThePauseMenuUntilThePlayIsOver) {
+    StartPlay(GameType::freeRoamMode);
+    KeyFeeder keys;
+    world->AddSystem(&keys);
+    SceneObject* options = world->CreateObject("OptionsMenu");
+    options->SetActive(false);
+    SceneObject* over = world->CreateObject("GameOverCanvas");
+    over->SetActive(false);
+    SceneObject* menuObject = world->CreateObject("Menu");
+    auto* menu = menuObject->AddComponent<Kora_MenuHandlerGameplay>();
+    menu->optionsMenu = options;
+    menu->gameoverCanvas = over;
+    menuObject->AddComponent<Kora_PauseKey>();
+    Frame();
+    auto press = [&](const char* key) {
+        keys.pending = {{key, true}};
+        Frame();
+        keys.pending = {{key, false}};
+        Frame();
+    };
+
+    press("Escape");
+    EXPECT_TRUE(options->ActiveSelf());
+    EXPECT_FLOAT_EQ(world->time.timeScale, 0);
+    press("P");
+    EXPECT_FALSE(options->ActiveSelf());
+    EXPECT_GT(world->time.timeScale, 0);
+    press("Space");  // not a pause key
+    EXPECT_FALSE(options->ActiveSelf());
+
+    // After the game over the clock stays frozen whatever is pressed.
+    over->SetActive(true);
+    world->time.timeScale = 0;
+    press("Escape");
+    EXPECT_FALSE(options->ActiveSelf());
+    EXPECT_FLOAT_EQ(world->time.timeScale, 0);
+    world->RemoveSystem(&keys);
 }
 
 }  // namespace
