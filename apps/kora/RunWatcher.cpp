@@ -22,7 +22,14 @@ namespace kora::app {
 void RunWatcher::OnFrameEnd(World& world) {
 #ifdef HAS_KORA_PHYSICS
     // Every body, every frame: a NaN anywhere is a fault worth counting, not only on the player.
-    for (RigidBody* body : world.FindComponents<RigidBody>()) {
+    // The list of bodies is gathered again once a second (pools activate theirs as they go).
+    if (world.time.frameCount % 60 == 1) {
+        bodies_.clear();
+        for (RigidBody* body : world.FindComponents<RigidBody>()) bodies_.emplace_back(body);
+    }
+    for (const Handle<RigidBody>& h : bodies_) {
+        RigidBody* body = h.Get();
+        if (!body || !body->IsActiveAndEnabled()) continue;
         if (!body->GetTransform().Position().IsFinite() || !body->Velocity().IsFinite()) ++nonFinite_;
     }
     RunReport::Set("nonFinite", nonFinite_);

@@ -3,7 +3,13 @@
 // any body ever went non-finite. With --autopilot it also puts a driver bot on the player's car as
 // soon as one appears (the gameplay handler spawns it in the first frame).
 
+#include <vector>
+
 #include "platform/core/World.h"
+
+namespace kora {
+class RigidBody;
+}
 
 namespace kora::app {
 
@@ -19,6 +25,7 @@ private:
     double distance_ = 0;
     double maxSpeedKmh_ = 0;
     long long nonFinite_ = 0;
+    std::vector<Handle<RigidBody>> bodies_;
 };
 
 }  // namespace kora::app

@@ -92,8 +92,15 @@ void FontLibrary::Upload() {
 int FontLibrary::AtlasSizeFor(float pixelSize) {
     if (!(pixelSize >= 1)) return 1;
     int px = static_cast<int>(std::lround(std::min(pixelSize, 512.0f)));
-    int step = px <= 32 ? 1 : px <= 64 ? 2 : px <= 128 ? 4 : 8;
-    return (px + step / 2) / step * step;
+    if (px <= 24) return px;  // small text stays pixel exact
+    // Larger text draws from the next size up a ladder (about 12 % apart), scaled down a little:
+    // text that animates its size (the score pop-up) then reuses a handful of atlases instead of
+    // baking, evicting and baking again a new one every frame.
+    static constexpr int kLadder[] = {26, 29, 32, 36, 40, 45, 50, 56, 63, 70, 78, 88, 98, 110,
+                                      124, 138, 156, 174, 196, 220, 246, 276, 310, 348, 390, 438, 492, 512};
+    for (int size : kLadder)
+        if (px <= size) return size;
+    return 512;
 }
 
 GlyphAtlas& FontLibrary::Atlas(bool bold, float pixelSize, int outlinePixels) {
