@@ -106,6 +106,7 @@ private:
     bool started_ = false;     // OnStart has run
     bool startQueued_ = false;
     bool destroyPending_ = false;
+    int listIndex_[5] = {-1, -1, -1, -1, -1};  // in World's component list and its four hook lists
     std::vector<std::pair<std::string, MessageHandler>> messageHandlers_;
 };
 

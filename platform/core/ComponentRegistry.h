@@ -5,9 +5,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
+#include "platform/core/Component.h"
 #include "platform/core/Field.h"
 
 namespace kora {
@@ -21,6 +23,10 @@ struct ComponentType {
     void (*visit)(Component&, FieldVisitor&);
     // Lower runs earlier in every hook pass (the gameplay handler's spawn before the arena's start).
     int executionOrder = 0;
+    // Which per-frame hooks the class overrides (bit per ComponentType::Hook): the world calls only
+    // those, so a scene of thousands of props costs nothing per frame for them.
+    enum Hook : unsigned { PhysicsStepHook = 1, FrameHook = 2, AfterFrameHook = 4, GuiHook = 8, AllHooks = 15 };
+    unsigned hooks = AllHooks;
 };
 
 class ComponentRegistry {
@@ -31,7 +37,7 @@ public:
                         [](Component& c, FieldVisitor& v) {
                             if constexpr (HasFields<T>) T::Fields(v, static_cast<T&>(c));
                         },
-                        executionOrder};
+                        executionOrder, HooksOf<T>()};
         Add(std::move(t));
         return true;
     }
@@ -41,6 +47,16 @@ public:
     static std::unique_ptr<Component> Create(const ComponentType& type);
 
 private:
+    template <class T>
+    static constexpr unsigned HooksOf() {
+        // A member inherited unchanged from Component has Component's member-pointer type.
+        unsigned h = 0;
+        if (!std::is_same_v<decltype(&T::OnPhysicsStep), void (Component::*)()>) h |= ComponentType::PhysicsStepHook;
+        if (!std::is_same_v<decltype(&T::OnFrame), void (Component::*)()>) h |= ComponentType::FrameHook;
+        if (!std::is_same_v<decltype(&T::OnAfterFrame), void (Component::*)()>) h |= ComponentType::AfterFrameHook;
+        if (!std::is_same_v<decltype(&T::OnGui), void (Component::*)()>) h |= ComponentType::GuiHook;
+        return h;
+    }
     static void Add(ComponentType t);
 };
 

@@ -199,7 +199,11 @@ size_t World::ObjectCount() const {
 // ---------------- lifecycle ----------------
 
 void World::RegisterComponent(Component& c) {
-    components_.push_back(&c);
+    for (int list = 0; list < 5; ++list) {
+        if (list > 0 && !(c.Type().hooks & (1u << (list - 1)))) continue;
+        c.listIndex_[list] = static_cast<int>(lists_[list].size());
+        lists_[list].push_back(&c);
+    }
     if (c.Type().executionOrder != 0) componentsDirty_ = true;
     // A component added to an awake, active object wakes at once; a tree being adopted wakes later,
     // as one batch, through Activate.
@@ -314,9 +318,10 @@ void World::FlushStarts() {
 }
 
 void World::RunHook(Hook hook) {
-    size_t n = components_.size();
+    const std::vector<Component*>& list = lists_[1 + static_cast<int>(hook)];
+    size_t n = list.size();  // components added during the pass wait for the next one
     for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
+        Component* c = list[i];
         if (!c || !c->live_ || !c->started_ || c->destroyPending_) continue;
         switch (hook) {
             case Hook::PhysicsStep: c->OnPhysicsStep(); break;
@@ -328,28 +333,32 @@ void World::RunHook(Hook hook) {
 }
 
 void World::ForEachLiveComponent(const std::function<void(Component&)>& f) {
-    size_t n = components_.size();
+    size_t n = lists_[0].size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
+        Component* c = lists_[0][i];
         if (c && c->live_ && c->started_ && !c->destroyPending_) f(*c);
     }
 }
 
 void World::Unregister(Component& c) {
-    for (auto& p : components_)
-        if (p == &c) {
-            p = nullptr;
-            componentsDirty_ = true;
-            return;
-        }
+    for (int list = 0; list < 5; ++list) {
+        int i = c.listIndex_[list];
+        if (i >= 0 && i < static_cast<int>(lists_[list].size()) && lists_[list][i] == &c) lists_[list][i] = nullptr;
+        c.listIndex_[list] = -1;
+    }
+    componentsDirty_ = true;
 }
 
 void World::Compact() {
     if (!componentsDirty_) return;
-    std::erase(components_, nullptr);
-    std::stable_sort(components_.begin(), components_.end(), [](Component* a, Component* b) {
-        return a->Type().executionOrder < b->Type().executionOrder;
-    });
+    for (int list = 0; list < 5; ++list) {
+        auto& v = lists_[list];
+        std::erase(v, nullptr);
+        std::stable_sort(v.begin(), v.end(), [](Component* a, Component* b) {
+            return a->Type().executionOrder < b->Type().executionOrder;
+        });
+        for (size_t i = 0; i < v.size(); ++i) v[i]->listIndex_[list] = static_cast<int>(i);
+    }
     componentsDirty_ = false;
 }
 

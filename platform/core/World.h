@@ -168,7 +168,9 @@ private:
 
     std::string contentDir_;
     std::vector<std::unique_ptr<SceneObject>> roots_;
-    std::vector<Component*> components_;  // every component in the world, in execution order
+    // Every component in the world ([0]) and those overriding each per-frame hook ([1 + Hook]), in
+    // execution order; entries of removed components are null until the next Compact.
+    std::vector<Component*> lists_[5];
     bool componentsDirty_ = false;        // nulls to remove or order to restore
     std::vector<Handle<Component>> startQueue_;
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
