@@ -12,6 +12,7 @@
 #include "platform/storage/StoredSettings.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiActions.h"
+#include "platform/vehicle/DrivingControls.h"
 #include "platform/vehicle/VehicleController.h"
 
 namespace kora {
@@ -101,6 +102,7 @@ void Kora_QuickMenu::ShowCar() {
     // A display piece: it stands on the turntable, silent and undriven.
     if (auto* body = car->GetComponent<RigidBody>()) body->SetKinematic(true);
     if (auto* controller = car->GetComponent<VehicleController>()) controller->SetCanControl(false);
+    for (DrivingControls* controls : car->GetComponentsInChildren<DrivingControls>(true)) controls->SetEnabled(false);
     for (AudioSource* source : car->GetComponentsInChildren<AudioSource>(true)) source->SetEnabled(false);
     shownCar_ = car;
 }

@@ -28,6 +28,7 @@
 #include "platform/storage/StoredSettings.h"
 #include "platform/ui/Text.h"
 #include "platform/vehicle/Autopilot.h"
+#include "platform/vehicle/DrivingControls.h"
 #include "platform/vehicle/VehicleCameraConfig.h"
 #include "platform/vehicle/VehicleController.h"
 #include "platform/vehicle/VehicleLight.h"
@@ -107,12 +108,13 @@ TEST_F(ContentScenesTest, EveryCatalogueCarIsCompleteAndDrivesItsOwnWay) {
         topSpeeds.insert(controller->maxSpeed);
         drains.insert(handler->energyConsumption);
 
-        // Full throttle down the straight, then a hard turn: quick, and still on its wheels.
-        for (int f = 0; f < 60 * 7; ++f) {
-            controller->throttleInput = 1;
-            controller->steerInput = f > 60 * 5 ? 1.0f : 0.0f;
-            Frames(1);
-        }
+        // The car's own touch controls: full throttle down the straight, then a hard right turn.
+        auto* controls = car->GetComponent<DrivingControls>();
+        ASSERT_NE(controls, nullptr);
+        controls->SetTouchButton("Gas", true);
+        Frames(60 * 5);
+        controls->SetTouchButton("Right", true);
+        Frames(60 * 2);
         EXPECT_GT(controller->speedKmh, 55);
         EXPECT_GT(car->GetTransform().Up().y, 0.8f);
         EXPECT_GT(car->GetTransform().EulerAngles().y, 20);  // it turned right
