@@ -42,7 +42,7 @@ public:
     // Uploads glyphs added while drawing; call after a frame's text is drawn.
     void Upload();
 
-    static constexpr size_t kMaxAtlases = 24;
+    static constexpr size_t kMaxAtlases = 48;
 
 private:
     FontLibrary();
