@@ -44,12 +44,14 @@ int RunWindow(const Options& o) {
     bool firstFrame = true;
     bool screenshotAsked = false;
     int exitCode = 0;
+    long long frames = 0;
     for (;;) {
         auto now = Clock::now();
         double dt = std::chrono::duration<double>(now - last).count();
         last = now;
         if (firstFrame) dt = 1.0 / 60;
         world.Tick(std::min(dt, 0.1));
+        ++frames;
         if (firstFrame) {
             Logf("First frame after %.0f ms",
                  std::chrono::duration<double, std::milli>(Clock::now() - started).count());
@@ -74,6 +76,9 @@ int RunWindow(const Options& o) {
             }
         }
     }
+    const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    Logf("Window: %lld frames in %.1f s (%.1f fps), %zu draw calls in the last frame", frames, seconds,
+         seconds > 0 ? frames / seconds : 0.0, renderer.Stats().drawCalls);
     return exitCode;
 #endif
 }
