@@ -25,6 +25,15 @@ void Camera::Fields(FieldVisitor& f, Camera& c) {
     f("cullingMask", c.cullingMask);
     f("depth", c.depth);
     f("flareLayerEnabled", c.flareLayerEnabled);
+    f("minHorizontalFov", c.minHorizontalFov);
+}
+
+float Camera::EffectiveFieldOfView() const {
+    float fov = Mathf::Clamp(fieldOfView, 1.0f, 179.0f);
+    if (minHorizontalFov <= 0) return fov;
+    float h = Mathf::Clamp(minHorizontalFov, 1.0f, 170.0f);
+    float needed = 2 * std::atan(std::tan(h * kDegToRad * 0.5f) / Aspect()) * kRadToDeg;
+    return Mathf::Clamp(std::max(fov, needed), 1.0f, 150.0f);
 }
 
 void Camera::SetScreenSize(int w, int h) {
@@ -44,13 +53,12 @@ Matrix4 Camera::ViewMatrix() const {
 Matrix4 Camera::ProjectionMatrix() const {
     float n = std::max(nearClip, 1e-3f);
     float f = std::max(farClip, n + 1e-2f);
-    float fov = Mathf::Clamp(fieldOfView, 1.0f, 179.0f);
-    return Matrix4::Perspective(fov, Aspect(), n, f);
+    return Matrix4::Perspective(EffectiveFieldOfView(), Aspect(), n, f);
 }
 
 Vector3 Camera::WorldToViewportPoint(Vector3 world) const {
     Vector3 v = ViewMatrix().MultiplyPoint(world);  // camera space: x right, y up, z forward
-    float tanHalf = std::tan(Mathf::Clamp(fieldOfView, 1.0f, 179.0f) * kDegToRad * 0.5f);
+    float tanHalf = std::tan(EffectiveFieldOfView() * kDegToRad * 0.5f);
     float w = std::abs(v.z) < 1e-6f ? (v.z < 0 ? -1e-6f : 1e-6f) : v.z;
     float ndcX = v.x / (w * tanHalf * Aspect());
     float ndcY = v.y / (w * tanHalf);
@@ -63,7 +71,7 @@ Vector3 Camera::WorldToScreenPoint(Vector3 world) const {
 }
 
 Vector3 Camera::ViewportToWorldPoint(Vector3 viewport) const {
-    float tanHalf = std::tan(Mathf::Clamp(fieldOfView, 1.0f, 179.0f) * kDegToRad * 0.5f);
+    float tanHalf = std::tan(EffectiveFieldOfView() * kDegToRad * 0.5f);
     float z = viewport.z;
     Vector3 local{(viewport.x * 2 - 1) * z * tanHalf * Aspect(), (viewport.y * 2 - 1) * z * tanHalf, z};
     const Transform& t = GetTransform();

@@ -25,8 +25,14 @@ public:
     int cullingMask = -1;         // layer bits drawn
     float depth = 0;              // draw order: lower first
     bool flareLayerEnabled = true;  // draws lens flares of lights with `flare` set
+    // Degrees; 0 = off. On a narrow (portrait) screen the vertical angle widens so the view is never
+    // narrower than this horizontally: a phone held upright still sees every lane.
+    float minHorizontalFov = 0;
 
     static void Fields(FieldVisitor& f, Camera& c);
+
+    // The vertical angle actually drawn with: fieldOfView, widened for minHorizontalFov.
+    float EffectiveFieldOfView() const;
 
     struct Ray {
         Vector3 origin;

@@ -77,3 +77,24 @@ TEST_F(CameraProjection, MainPrefersTheTaggedCamera) {
     ASSERT_EQ(order.size(), 2u);
     EXPECT_EQ(order.front(), tagged);
 }
+
+TEST_F(CameraProjection, PortraitScreensWidenToTheMinimumHorizontalAngle) {
+    Camera* cam = AddCamera({0, 0, 0});
+    cam->fieldOfView = 55;
+    cam->minHorizontalFov = 64;
+    struct Case {
+        int w, h;
+        float expectedVertical;
+    } cases[] = {
+        {1280, 720, 55},  // landscape already sees wider than 64 degrees across
+        {720, 1280, 2 * std::atan(std::tan(32 * kDegToRad) * 1280.0f / 720.0f) * kRadToDeg},
+    };
+    for (const auto& c : cases) {
+        Camera::SetScreenSize(c.w, c.h);
+        EXPECT_NEAR(cam->EffectiveFieldOfView(), c.expectedVertical, 1e-3) << c.w << "x" << c.h;
+        // A point at the edge of the minimum horizontal angle lands inside the screen.
+        Vector3 edge = cam->WorldToViewportPoint({std::tan(32 * kDegToRad) * 10, 0, 10});
+        EXPECT_LE(edge.x, 1.0001f) << c.w << "x" << c.h;
+    }
+    Camera::SetScreenSize(1280, 720);
+}
