@@ -7,24 +7,12 @@
 #include <fstream>
 #include <string>
 
+#include "RunKora.h"
+
+using kora::test::Result;
+using kora::test::RunKora;
+
 namespace {
-struct Result {
-    int code;
-    std::string out;
-};
-
-// Runs the program with `args` (stderr folded into the output), in `env` assignments.
-Result RunKora(const std::string& args, const std::string& env = "") {
-    std::string cmd = env + " " + KORA_EXE + " " + args + " 2>&1";
-    Result r{0, ""};
-    FILE* p = popen(cmd.c_str(), "r");
-    char buf[4096];
-    while (size_t n = fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
-    int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
-
 class KoraProgram : public ::testing::Test {
 protected:
     void SetUp() override {
