@@ -178,7 +178,11 @@ void Kora_MenuHandlerGameplay::ResetCar() {
     auto* player = GetWorld().FindComponent<Kora_PlayerHandler>();
     Kora_GameplayHandler* game = Kora_GameplayHandler::Instance();
     if (!player || !game || !game->spawnPoint) return;
-    player->GetTransform().SetPositionAndRotation(game->spawnPoint->Position(), game->spawnPoint->Rotation());
+    Vector3 at = game->spawnPoint->Position();
+    // The highway's road moves on with the car: the road at the spawn point was recycled long ago
+    // and a car put back there falls for ever. It goes back to the spawn lane where it is now.
+    if (game->_gameType == Kora_GameplayHandler::GameType::highwayMode) at.z = player->GetTransform().Position().z;
+    player->GetTransform().SetPositionAndRotation(at, game->spawnPoint->Rotation());
     if (player->rigid) {
         player->rigid->SetVelocity(Vector3::Zero());
         player->rigid->SetAngularVelocity(Vector3::Zero());

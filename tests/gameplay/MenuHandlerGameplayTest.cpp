@@ -219,6 +219,17 @@ TEST_F(MenuTest, ResetCarPutsTheCarBackAtTheSpawnPointAtRest) {
     EXPECT_EQ(car->rigid->AngularVelocity(), Vector3::Zero());
 }
 
+TEST_F(MenuTest, ResetCarOnTheHighwayKeepsTheCarWhereTheRoadIs) {
+    Kora_PlayerHandler* car = MenuAndPlay();
+    ASSERT_NE(car, nullptr);
+    handler->_gameType = Kora_GameplayHandler::GameType::highwayMode;
+    handler->spawnPoint->SetPositionAndRotation({0, 1, 0}, Quaternion::Identity());
+    car->GetTransform().SetPositionAndRotation({6, 0.5f, 840}, Quaternion::Euler(0, 70, 20));
+    menu->ResetCar();
+    EXPECT_NEAR(Vector3::Distance(car->GetTransform().Position(), {0, 1, 840}), 0, 1e-4f);
+    EXPECT_NEAR(Quaternion::Angle(car->GetTransform().Rotation(), Quaternion::Identity()), 0, 0.01f);
+}
+
 TEST_F(MenuTest, SceneButtons) {
     MakeWorld();
     ASSERT_TRUE(world->LoadSceneNow("Play"));
