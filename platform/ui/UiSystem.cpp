@@ -203,11 +203,14 @@ void UiSystem::DrawNodes(DrawList2D& list) {
     FontLibrary::Get().BeginFrame();
     list.SetClip(0, 0, 0, 0);
     UiPainter painter(list);
-    for (const UiNode& n : frame_.nodes)
+    for (const UiNode& n : frame_.nodes) {
+        // Scaled to nothing (a pop-up before it grows in): nothing to draw, text included.
+        if (std::abs(n.scale.x) < 1e-4f || std::abs(n.scale.y) < 1e-4f) continue;
         for (int g = 0; g < n.graphicCount; ++g) {
             Graphic* graphic = frame_.graphics[static_cast<size_t>(n.firstGraphic + g)];
             if (graphic->IsActiveAndEnabled()) graphic->Draw(painter, n.rect, n.pixelsPerUnit);
         }
+    }
     FontLibrary::Get().Upload();
 }
 

@@ -10,6 +10,8 @@
 #include "platform/ui/FontLibrary.h"
 #include "platform/ui/RichText.h"
 #include "platform/ui/Text.h"
+
+#include "UiFixture.h"
 #include "platform/ui/TextLayout.h"
 #include "platform/ui/UiPainter.h"
 
@@ -168,4 +170,23 @@ TEST(FontLibrary, WithoutFontFilesTextFallsBackToTheBuiltInFont) {
     FontLibrary::Get().SetSearchDirs(FontLibrary::DefaultSearchDirs());
     std::filesystem::remove_all(empty);
     EXPECT_FALSE(FontLibrary::Get().Face(false).IsBuiltIn());
+}
+
+class TextDrawing : public kora::test::UiFixture {};
+
+TEST_F(TextDrawing, TextScaledToNothingDrawsNothing) {
+    LoadObjects(R"([{"name": "Hud", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Label", "scale": [1, 1, 1], "components": [{"type": "RectTransform", "sizeDelta": [400, 80, 0]},
+          {"type": "Text", "text": "Hello", "fontSize": 40}]}]}])");
+    struct Case {
+        float scale;
+        bool draws;
+    } cases[] = {{1, true}, {0, false}, {0.5f, true}};
+    for (const auto& c : cases) {
+        world->Find("Hud/Label")->GetTransform().SetLocalScale({c.scale, c.scale, 1});
+        Frames();
+        FrameOverlay().Clear();
+        Frames();
+        EXPECT_EQ(!FrameOverlay().vertices.empty(), c.draws) << "scale " << c.scale;
+    }
 }
