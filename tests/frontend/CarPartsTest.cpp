@@ -2,8 +2,8 @@
 // that follow their wheel colliders.
 #include <gtest/gtest.h>
 
-#include "frontend/Kora_CarLamp.h"
-#include "frontend/Kora_WheelVisual.h"
+#include "platform/vehicle/VehicleLamp.h"
+#include "platform/vehicle/WheelVisual.h"
 #include "platform/physics/WheelCollider.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
@@ -26,7 +26,7 @@ TEST_F(CarPartsTest, LampGlowAndBeamFollowTheVehicleLight) {
     light->intensity = 0.5f;
     light->offGlow = 0.2f;
     auto* beam = world->CreateObject("Beam")->AddComponent<Light>();
-    auto* lamp = lampObject->AddComponent<Kora_CarLamp>();
+    auto* lamp = lampObject->AddComponent<VehicleLamp>();
     lamp->beam = beam;
     lamp->beamIntensity = 3;
 
@@ -67,7 +67,7 @@ TEST_F(CarPartsTest, WheelModelTakesTheWheelsPose) {
                 front = wc;
                 model = world->CreateObject("Model", w);
                 model->GetTransform().SetLocalScale({0.3f, 0.64f, 0.64f});
-                model->AddComponent<Kora_WheelVisual>();
+                model->AddComponent<WheelVisual>();
             }
         }
     Frames(90);  // settle on the springs

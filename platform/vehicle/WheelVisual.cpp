@@ -1,4 +1,4 @@
-#include "frontend/Kora_WheelVisual.h"
+#include "platform/vehicle/WheelVisual.h"
 
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/SceneObject.h"
@@ -6,16 +6,16 @@
 
 namespace kora {
 
-KORA_REGISTER_COMPONENT(Kora_WheelVisual);
+KORA_REGISTER_COMPONENT(WheelVisual);
 
-void Kora_WheelVisual::Fields(FieldVisitor& f, Kora_WheelVisual& c) { f("wheel", c.wheel); }
+void WheelVisual::Fields(FieldVisitor& f, WheelVisual& c) { f("wheel", c.wheel); }
 
-void Kora_WheelVisual::OnCreated() {
+void WheelVisual::OnCreated() {
     if (!wheel)
         if (SceneObject* parent = Owner().Parent()) wheel = parent->GetComponent<WheelCollider>();
 }
 
-void Kora_WheelVisual::OnAfterFrame() {
+void WheelVisual::OnAfterFrame() {
     const WheelCollider* w = wheel.Get();
     if (!w || !w->IsActiveAndEnabled()) return;
     Vector3 position;

@@ -15,7 +15,7 @@ class Light;
 class MeshRenderer;
 class VehicleLight;
 
-class Kora_CarLamp : public Component {
+class VehicleLamp : public Component {
 public:
     static constexpr int kExecutionOrder = 60;  // after VehicleLight (50) and the traffic car's lights
 
@@ -25,7 +25,7 @@ public:
     float beamIntensity = 2;         // the beam's intensity at lamp intensity 1
     Color baseGlow = Color::Black(); // emissive kept while the lamp is dark
 
-    static void Fields(FieldVisitor& f, Kora_CarLamp& c);
+    static void Fields(FieldVisitor& f, VehicleLamp& c);
 
     // Applies the lamp's state now (what every frame does).
     void Refresh();

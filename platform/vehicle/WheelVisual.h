@@ -11,11 +11,11 @@ namespace kora {
 
 class WheelCollider;
 
-class Kora_WheelVisual : public Component {
+class WheelVisual : public Component {
 public:
     Handle<WheelCollider> wheel;  // empty: the WheelCollider on the parent
 
-    static void Fields(FieldVisitor& f, Kora_WheelVisual& c);
+    static void Fields(FieldVisitor& f, WheelVisual& c);
 
     void OnCreated() override;
     void OnAfterFrame() override;

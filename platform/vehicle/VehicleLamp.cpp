@@ -1,4 +1,4 @@
-#include "frontend/Kora_CarLamp.h"
+#include "platform/vehicle/VehicleLamp.h"
 
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/SceneObject.h"
@@ -8,9 +8,9 @@
 
 namespace kora {
 
-KORA_REGISTER_COMPONENT_ORDER(Kora_CarLamp, Kora_CarLamp::kExecutionOrder);
+KORA_REGISTER_COMPONENT_ORDER(VehicleLamp, VehicleLamp::kExecutionOrder);
 
-void Kora_CarLamp::Fields(FieldVisitor& f, Kora_CarLamp& c) {
+void VehicleLamp::Fields(FieldVisitor& f, VehicleLamp& c) {
     f("lamp", c.lamp);
     f("glass", c.glass);
     f("beam", c.beam);
@@ -18,13 +18,13 @@ void Kora_CarLamp::Fields(FieldVisitor& f, Kora_CarLamp& c) {
     f("baseGlow", c.baseGlow);
 }
 
-void Kora_CarLamp::OnCreated() {
+void VehicleLamp::OnCreated() {
     if (!lamp) lamp = GetComponent<VehicleLight>();
     if (!glass) glass = GetComponent<MeshRenderer>();
     Refresh();
 }
 
-void Kora_CarLamp::Refresh() {
+void VehicleLamp::Refresh() {
     const VehicleLight* source = lamp.Get();
     if (!source) return;
     const Color glow = source->EmissiveColor();
