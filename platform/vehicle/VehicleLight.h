@@ -1,6 +1,7 @@
 #pragma once
 // One light of a car: a headlight, brake light, reverse light or indicator. It holds whether it is lit
-// and the emissive colour it shows; the renderer reads these (this package draws nothing). On a car
+// and the emissive colour it shows; a VehicleLamp beside it shows them on the lamp's renderer and
+// beam light. On a car
 // with a VehicleController (on this object or a parent) the light follows the car every frame:
 // headlights the low beams, brake lights the brakes, reverse lights the reverse gear, indicators the
 // indicator mode and its blink. Without one (or with followVehicle off) code sets it with SetOn.
