@@ -54,6 +54,10 @@ void Kora_ContinueOffer::Continue() {
     if (Kora_MenuHandlerGameplay* menu = Kora_MenuHandlerGameplay::Instance()) {
         if (menu->gameplayCanvas) menu->gameplayCanvas->SetActive(true);
         if (menu->gameoverCanvas) menu->gameoverCanvas->SetActive(false);
+        // In free roam the play may have ended at the bottom of a dead zone: continuing there would
+        // leave the car in the pit, so it starts again from the spawn point. (On the highway the
+        // road-keeping reset already puts a stopped car back on the road.)
+        if (game->_gameType == Kora_GameplayHandler::GameType::freeRoamMode) menu->ResetCar();
     }
 }
 

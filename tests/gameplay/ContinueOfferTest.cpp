@@ -12,7 +12,7 @@ namespace {
 class ContinueOfferTest : public test::GameplayFixture {
 protected:
     // Menu with both canvases; the offer (and its button) lives on the hidden game-over canvas.
-    void MakeScene() {
+    void MakeScene(GameType type = GameType::highwayMode) {
         MakeWorld();
         SceneObject* play = world->CreateObject("GameplayCanvas");
         SceneObject* over = world->CreateObject("GameOverCanvas");
@@ -23,7 +23,7 @@ protected:
         auto* menu = world->CreateObject("Menu")->AddComponent<Kora_MenuHandlerGameplay>();
         menu->gameplayCanvas = play;
         menu->gameoverCanvas = over;
-        car = StartPlay(GameType::highwayMode);
+        car = StartPlay(type);
     }
     // Ends the play and waits until the game-over canvas is up.
     void Die() {
@@ -82,6 +82,18 @@ TEST_F(ContinueOfferTest, WatchingTheVideoResumesThePlay) {
     EXPECT_FALSE(button->ActiveSelf());
     watch->call(*offer, {});
     EXPECT_FALSE(handler->gameStarted) << "a stale press pays nothing";
+}
+
+TEST_F(ContinueOfferTest, InFreeRoamTheCarContinuesFromTheSpawnPoint) {
+    WriteProperties(R"(, "useOrlaAdsForContinueTheGame": true)");
+    MakeScene(GameType::freeRoamMode);
+    ASSERT_TRUE(handler->spawnPoint);
+    const Vector3 spawn = handler->spawnPoint->Position();
+    Die();
+    car->GetTransform().SetPosition(spawn + Vector3{30, -12, 40});  // at the bottom of a pit
+    UiActions::Find(*offer, "WatchVideoToContinue")->call(*offer, {});
+    EXPECT_TRUE(handler->gameStarted);
+    EXPECT_NEAR(Vector3::Distance(car->GetTransform().Position(), spawn), 0, 1e-3f);
 }
 
 }  // namespace
