@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/core/FieldJson.h"
+#include "platform/core/Content.h"
 #include "platform/core/Log.h"
 
 namespace kora {
@@ -22,13 +23,6 @@ std::map<std::string, Entry, std::less<>>& Entries() {  // key: contentDir + "|"
     return entries;
 }
 
-bool ValidName(std::string_view name) {
-    // A clip name is a file name in content/animations: no separators, no way out of the folder.
-    if (name.empty() || name.size() > 128) return false;
-    for (char c : name)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == ' ')) return false;
-    return true;
-}
 }  // namespace
 
 std::shared_ptr<const AnimationClip> AnimationLibrary::Load(const std::string& path, std::string* error) {
@@ -74,7 +68,7 @@ std::shared_ptr<const AnimationClip> AnimationLibrary::Get(const std::string& co
     }
     Entry entry;
     std::string path = contentDir + "/animations/" + std::string(name) + ".json";
-    if (!ValidName(name)) {
+    if (!Content::IsPlainName(name)) {
         entry.error = "\"" + std::string(name) + "\" is not a clip name (letters, digits, _ - and spaces)";
     } else if (!std::filesystem::exists(path)) {
         entry.error = "no clip named \"" + std::string(name) + "\" (" + path + " is missing)";

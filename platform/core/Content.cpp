@@ -1,5 +1,6 @@
 #include "platform/core/Content.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 
@@ -28,6 +29,13 @@ const std::string& Dir() {
 }
 
 void SetDir(std::string dir) { Override() = std::move(dir); }
+
+bool IsPlainName(std::string_view name) {
+    if (name.empty() || name.size() > 128) return false;
+    for (char c : name)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == ' ')) return false;
+    return true;
+}
 
 std::optional<ProjectSettings> LoadProjectSettings(std::string& error) {
     return ProjectSettings::Load(Dir() + "/project.json", error);

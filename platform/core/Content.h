@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/core/ProjectSettings.h"
 
@@ -11,6 +12,10 @@ namespace kora::Content {
 
 const std::string& Dir();
 void SetDir(std::string dir);
+// Whether `name` can name a content file (a prefab, an animation): letters, digits, '_', '-' and
+// spaces, at most 128 characters, so a name read from a scene can never reach outside its folder.
+bool IsPlainName(std::string_view name);
+
 // content/project.json, read once per directory; on error the message names the file and value.
 std::optional<ProjectSettings> LoadProjectSettings(std::string& error);
 

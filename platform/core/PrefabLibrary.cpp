@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "platform/core/Content.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneBuilder.h"
 
@@ -22,13 +23,6 @@ Library& GetLibrary() {
     return lib;
 }
 
-bool ValidName(std::string_view name) {
-    // A prefab name is a file name in content/prefabs: no separators, no way out of the folder.
-    if (name.empty() || name.size() > 128) return false;
-    for (char c : name)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == ' ')) return false;
-    return true;
-}
 }  // namespace
 
 const SceneObject* PrefabLibrary::Get(const std::string& contentDir, const ProjectSettings& settings,
@@ -39,7 +33,7 @@ const SceneObject* PrefabLibrary::Get(const std::string& contentDir, const Proje
         if (!it->second.root && error) *error = it->second.error;
         return it->second.root.get();
     }
-    if (!ValidName(name)) {
+    if (!Content::IsPlainName(name)) {
         if (error) *error = "\"" + std::string(name) + "\" is not a prefab name (letters, digits, _ - and spaces)";
         return nullptr;
     }

@@ -23,4 +23,4 @@ if [ ! -s "$out" ]; then
   echo "smoke.sh: no screenshot was written to $out" >&2
   exit 1
 fi
-python3 "$here/check_png.py" "$out" 1280 720
+python3 "$here/../../smoke/png_check.py" "$out"
