@@ -49,22 +49,15 @@ RigidBody* Collider::AttachedRigidBody() const {
     return nullptr;
 }
 
-namespace {
-detail::PhysicsScene* SceneOf(const Component& c) {
-    World* w = c.Owner().GetWorld();
-    PhysicsWorld* p = w ? PhysicsWorld::Of(*w) : nullptr;
-    return p ? &p->Scene() : nullptr;
-}
-}  // namespace
 
 void Collider::OnEnabled() {
-    if (auto* s = SceneOf(*this)) s->Enable(*this);
+    if (auto* s = PhysicsWorld::SceneOf(*this)) s->Enable(*this);
 }
 void Collider::OnDisabled() {
-    if (auto* s = SceneOf(*this)) s->Disable(*this);
+    if (auto* s = PhysicsWorld::SceneOf(*this)) s->Disable(*this);
 }
 void Collider::OnDestroyed() {
-    if (auto* s = SceneOf(*this)) s->Destroy(*this);
+    if (auto* s = PhysicsWorld::SceneOf(*this)) s->Destroy(*this);
 }
 
 }  // namespace kora

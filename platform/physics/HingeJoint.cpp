@@ -19,17 +19,10 @@ void HingeJoint::Fields(FieldVisitor& f, HingeJoint& j) {
     f("maxAngle", j.maxAngle);
 }
 
-namespace {
-detail::PhysicsScene* SceneOf(const Component& c) {
-    World* w = c.Owner().GetWorld();
-    PhysicsWorld* p = w ? PhysicsWorld::Of(*w) : nullptr;
-    return p ? &p->Scene() : nullptr;
-}
-}  // namespace
 
 float HingeJoint::Angle() const {
     auto* j = static_cast<detail::JointRecord*>(nativeJoint);
-    detail::PhysicsScene* s = SceneOf(*this);
+    detail::PhysicsScene* s = PhysicsWorld::SceneOf(*this);
     if (!j || !s) return 0;
     s->Resolve();
     return s->JointAngle(*j);
@@ -38,20 +31,20 @@ float HingeJoint::Angle() const {
 void HingeJoint::SetUseLimits(bool on) {
     useLimits = on;
     auto* j = static_cast<detail::JointRecord*>(nativeJoint);
-    detail::PhysicsScene* s = SceneOf(*this);
+    detail::PhysicsScene* s = PhysicsWorld::SceneOf(*this);
     if (!j || !s) return;
     s->Resolve();
     if (j->constraint) s->ApplyLimits(*j);
 }
 
 void HingeJoint::OnEnabled() {
-    if (auto* s = SceneOf(*this)) s->Enable(*this);
+    if (auto* s = PhysicsWorld::SceneOf(*this)) s->Enable(*this);
 }
 void HingeJoint::OnDisabled() {
-    if (auto* s = SceneOf(*this)) s->Disable(*this);
+    if (auto* s = PhysicsWorld::SceneOf(*this)) s->Disable(*this);
 }
 void HingeJoint::OnDestroyed() {
-    if (auto* s = SceneOf(*this)) s->Destroy(*this);
+    if (auto* s = PhysicsWorld::SceneOf(*this)) s->Destroy(*this);
 }
 
 }  // namespace kora

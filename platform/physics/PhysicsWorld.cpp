@@ -105,4 +105,10 @@ void PhysicsWorld::OnSceneLoaded(World&) { accumulatorSeconds_ = 0; }
 
 void PhysicsWorld::OnWorldDestroyed(World& world) { Uninstall(world); }
 
+detail::PhysicsScene* PhysicsWorld::SceneOf(const Component& c) {
+    World* w = c.Owner().GetWorld();
+    PhysicsWorld* p = w ? Of(*w) : nullptr;
+    return p ? &p->Scene() : nullptr;
+}
+
 }  // namespace kora

@@ -44,6 +44,8 @@ public:
 
     // Engine side, for platform/physics only.
     detail::PhysicsScene& Scene() { return *scene_; }
+    // The simulation a component's world runs, or nullptr (no physics installed, or a template).
+    static detail::PhysicsScene* SceneOf(const Component& c);
 
 private:
     explicit PhysicsWorld(World& world);

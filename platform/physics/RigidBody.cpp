@@ -28,12 +28,6 @@ void RigidBody::Fields(FieldVisitor& f, RigidBody& b) {
 
 namespace {
 
-detail::PhysicsScene* SceneOf(const Component& c) {
-    World* w = c.Owner().GetWorld();
-    PhysicsWorld* p = w ? PhysicsWorld::Of(*w) : nullptr;
-    return p ? &p->Scene() : nullptr;
-}
-
 // The simulated body, or nullptr while there is none (disabled, no physics installed).
 BodyRecord* Live(const RigidBody& rb) {
     auto* b = static_cast<BodyRecord*>(rb.nativeBody);
@@ -214,13 +208,13 @@ bool RigidBody::IsSleeping() const {
 }
 
 void RigidBody::OnEnabled() {
-    if (auto* s = SceneOf(*this)) s->Enable(*this);
+    if (auto* s = PhysicsWorld::SceneOf(*this)) s->Enable(*this);
 }
 void RigidBody::OnDisabled() {
-    if (auto* s = SceneOf(*this)) s->Disable(*this);
+    if (auto* s = PhysicsWorld::SceneOf(*this)) s->Disable(*this);
 }
 void RigidBody::OnDestroyed() {
-    if (auto* s = SceneOf(*this)) s->Destroy(*this);
+    if (auto* s = PhysicsWorld::SceneOf(*this)) s->Destroy(*this);
 }
 
 }  // namespace kora

@@ -23,13 +23,6 @@ void WheelCollider::Fields(FieldVisitor& f, WheelCollider& w) {
     f("sidewaysStiffness", w.sidewaysStiffness);
 }
 
-namespace {
-detail::PhysicsScene* SceneOf(const Component& c) {
-    World* w = c.Owner().GetWorld();
-    PhysicsWorld* p = w ? PhysicsWorld::Of(*w) : nullptr;
-    return p ? &p->Scene() : nullptr;
-}
-}  // namespace
 
 bool WheelCollider::IsGrounded() const { return IsActiveAndEnabled() && state.grounded; }
 
@@ -56,11 +49,11 @@ void WheelCollider::GetWorldPose(Vector3& position, Quaternion& rotation) const 
 }
 
 void WheelCollider::OnEnabled() {
-    if (auto* s = SceneOf(*this)) s->AddWheel(*this);
+    if (auto* s = PhysicsWorld::SceneOf(*this)) s->AddWheel(*this);
 }
 
 void WheelCollider::OnDisabled() {
-    if (auto* s = SceneOf(*this)) s->RemoveWheel(*this);
+    if (auto* s = PhysicsWorld::SceneOf(*this)) s->RemoveWheel(*this);
     state = {};
 }
 
