@@ -1,5 +1,7 @@
 #include "platform/audio/WavFile.h"
 
+#include "platform/audio/detail/FileBytes.h"
+
 #include <cstring>
 #include <fstream>
 #include <vector>
@@ -74,22 +76,8 @@ bool WavFile::Parse(const uint8_t* data, size_t size, const std::string& label, 
 }
 
 bool WavFile::Read(const std::string& path, AudioClip& clip, std::string& error) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) {
-        error = path + ": cannot be opened";
-        return false;
-    }
-    std::streamoff length = in.tellg();
-    if (length < 0 || static_cast<uint64_t>(length) > kMaxFileBytes) {
-        error = path + ": size " + std::to_string(length) + " bytes is over the limit of " + std::to_string(kMaxFileBytes);
-        return false;
-    }
-    std::vector<uint8_t> bytes(static_cast<size_t>(length));
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), length)) {
-        error = path + ": read failed";
-        return false;
-    }
+    std::vector<uint8_t> bytes;
+    if (!detail::ReadFileBytes(path, kMaxFileBytes, bytes, error)) return false;
     return Parse(bytes.data(), bytes.size(), path, clip, error);
 }
 
