@@ -87,6 +87,11 @@ TEST_F(KoraProgram, ScriptedRunsPassOrFailWithTheLineAndWhatWasFound) {
                           dataEnv);
     EXPECT_EQ(pass.code, 0) << pass.out;
 
+    Result pause = RunKora("--headless --scene HighwayNight --seconds 30 --script " + std::string(KORA_SOURCE_DIR) +
+                               "/content/scripts/pause_menu.txt",
+                           dataEnv);
+    EXPECT_EQ(pause.code, 0) << pause.out;
+
     std::filesystem::path script = dir / "fails.txt";
     std::ofstream(script) << "wait 0.1\nexpect-text Hud/Title Not the title\nquit\n";
     Result fail = RunKora("--headless --scene UiTest --seconds 30 --script " + script.string(), dataEnv);
