@@ -15,10 +15,7 @@ void Kora_GameOverPanel::Fields(FieldVisitor& f, Kora_GameOverPanel& c) {
 
 Kora_GameOverPanel* Kora_GameOverPanel::Instance() {
     static Handle<Kora_GameOverPanel> cached;
-    World* world = World::CurrentOrNull();
-    if (!world) return nullptr;
-    if (!cached || cached->Owner().GetWorld() != world) cached = world->FindComponent<Kora_GameOverPanel>();
-    return cached.Get();
+    return FindCachedInstance(cached);
 }
 
 void Kora_GameOverPanel::Show(const std::string& text, int score) {

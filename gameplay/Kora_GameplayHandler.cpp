@@ -58,10 +58,7 @@ void Kora_GameplayHandler::Fields(FieldVisitor& f, Kora_GameplayHandler& c) {
 
 Kora_GameplayHandler* Kora_GameplayHandler::Instance() {
     static Handle<Kora_GameplayHandler> cached;
-    World* world = World::CurrentOrNull();
-    if (!world) return nullptr;
-    if (!cached || cached->Owner().GetWorld() != world) cached = world->FindComponent<Kora_GameplayHandler>();
-    return cached.Get();
+    return FindCachedInstance(cached);
 }
 
 const char* Kora_GameplayHandler::TitleOf(GameOverState state) {

@@ -67,10 +67,7 @@ void Kora_MenuHandlerGameplay::Fields(FieldVisitor& f, Kora_MenuHandlerGameplay&
 
 Kora_MenuHandlerGameplay* Kora_MenuHandlerGameplay::Instance() {
     static Handle<Kora_MenuHandlerGameplay> cached;
-    World* world = World::CurrentOrNull();
-    if (!world) return nullptr;
-    if (!cached || cached->Owner().GetWorld() != world) cached = world->FindComponent<Kora_MenuHandlerGameplay>();
-    return cached.Get();
+    return FindCachedInstance(cached);
 }
 
 void Kora_MenuHandlerGameplay::OnEnabled() {

@@ -44,10 +44,7 @@ void Kora_Viewport::Fields(FieldVisitor& f, Kora_Viewport& c) {
 
 Kora_Viewport* Kora_Viewport::Instance() {
     static Handle<Kora_Viewport> cached;
-    World* world = World::CurrentOrNull();
-    if (!world) return nullptr;
-    if (!cached || cached->Owner().GetWorld() != world) cached = world->FindComponent<Kora_Viewport>();
-    return cached.Get();
+    return FindCachedInstance(cached);
 }
 
 Vector3 Kora_Viewport::CanvasPosition(Vector3 viewportPoint, float width, float height) {

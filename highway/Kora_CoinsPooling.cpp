@@ -21,13 +21,7 @@ void Kora_CoinsPooling::Fields(FieldVisitor& f, Kora_CoinsPooling& c) {
     f("distance", c.distance);
 }
 
-Kora_CoinsPooling* Kora_CoinsPooling::Instance() {
-    World* world = World::CurrentOrNull();
-    if (!world) return nullptr;
-    // A cached pool of another (or an ended) world is looked up again.
-    if (!_Instance || _Instance->Owner().GetWorld() != world) _Instance = world->FindComponent<Kora_CoinsPooling>();
-    return _Instance.Get();
-}
+Kora_CoinsPooling* Kora_CoinsPooling::Instance() { return FindCachedInstance(_Instance); }
 
 void Kora_CoinsPooling::OnEnabled() {
     if (subscribed_) return;

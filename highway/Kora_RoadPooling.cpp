@@ -28,13 +28,7 @@ void Kora_RoadPooling::Fields(FieldVisitor& f, Kora_RoadPooling& c) {
     f("index", c.index);
 }
 
-Kora_RoadPooling* Kora_RoadPooling::Instance() {
-    World* world = World::CurrentOrNull();
-    if (!world) return nullptr;
-    // A cached pool of another (or an ended) world is looked up again.
-    if (!_Instance || _Instance->Owner().GetWorld() != world) _Instance = world->FindComponent<Kora_RoadPooling>();
-    return _Instance.Get();
-}
+Kora_RoadPooling* Kora_RoadPooling::Instance() { return FindCachedInstance(_Instance); }
 
 void Kora_RoadPooling::OnCreated() {
     if (Camera* main = Camera::MainOf(GetWorld())) reference = &main->GetTransform();

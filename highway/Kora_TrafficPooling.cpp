@@ -27,13 +27,7 @@ void Kora_TrafficPooling::Fields(FieldVisitor& f, Kora_TrafficPooling& c) {
     f("_trafficCars", c._trafficCars);
 }
 
-Kora_TrafficPooling* Kora_TrafficPooling::Instance() {
-    World* world = World::CurrentOrNull();
-    if (!world) return nullptr;
-    // A cached pool of another (or an ended) world is looked up again.
-    if (!instance || instance->Owner().GetWorld() != world) instance = world->FindComponent<Kora_TrafficPooling>();
-    return instance.Get();
-}
+Kora_TrafficPooling* Kora_TrafficPooling::Instance() { return FindCachedInstance(instance); }
 
 void Kora_TrafficPooling::OnEnabled() {
     if (subscribed_) return;

@@ -188,6 +188,17 @@ private:
     long long fixedSteps_ = 0;
 };
 
+// The class-wide `Instance` accessor of a scene component: the first active T of the current world,
+// kept in `cache` and looked up again once the cached one is destroyed or belongs to another world
+// (the last scene's, or a test's). nullptr when there is no world or no such component.
+template <class T>
+T* FindCachedInstance(Handle<T>& cache) {
+    World* world = World::CurrentOrNull();
+    if (!world) return nullptr;
+    if (!cache || cache->Owner().GetWorld() != world) cache = world->FindComponent<T>();
+    return cache.Get();
+}
+
 template <class T>
 T* World::FindComponent(bool includeInactive) const {
     for (const auto& r : roots_)
