@@ -1,11 +1,40 @@
 // `kora prefs ...`: a developer's window into the stored settings.
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 
 #include "apps/kora/Programs.h"
 #include "platform/storage/StoredSettings.h"
 
 namespace kora::app {
+namespace {
+
+// One entry per row, tab-separated: tabs, line breaks and backslashes inside a key or a value are
+// written as \t, \n, \r and \\ so no value can pass for two rows or an extra column.
+std::string Escaped(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+            case '\t': out += "\\t"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\\': out += "\\\\"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+// A write is only reported done when it reached the disk.
+int SavedOrSay(const StoredSettings& store, const std::string& key) {
+    if (store.Saved()) return 0;
+    std::fprintf(stderr, "\"%s\" was not saved: %s\n", key.c_str(), store.SaveError().c_str());
+    return 1;
+}
+
+}  // namespace
 
 int RunPrefs(const Options& o) {
     StoredSettings::Open(o.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(o.dataDir));
@@ -14,9 +43,9 @@ int RunPrefs(const Options& o) {
     if (a[0] == "list") {
         for (const auto& e : store.List()) {
             if (e.kind == StoredSettings::Entry::Kind::Int)
-                std::printf("%s\tint\t%d\n", e.key.c_str(), e.intValue);
+                std::printf("%s\tint\t%d\n", Escaped(e.key).c_str(), e.intValue);
             else
-                std::printf("%s\ttext\t%s\n", e.key.c_str(), e.textValue.c_str());
+                std::printf("%s\ttext\t%s\n", Escaped(e.key).c_str(), Escaped(e.textValue).c_str());
         }
         return 0;
     }
@@ -40,10 +69,10 @@ int RunPrefs(const Options& o) {
             return 2;
         }
         store.SetInt(a[1], static_cast<int>(v));
-        return 0;
+        return SavedOrSay(store, a[1]);
     }
     store.SetText(a[1], a[2]);
-    return 0;
+    return SavedOrSay(store, a[1]);
 }
 
 }  // namespace kora::app

@@ -13,7 +13,9 @@ namespace kora {
 namespace {
 
 constexpr int kMaxCounter = 1000;  // names tried per second before giving up
-constexpr const char* kMovedSidecars[] = {"-wal", "-journal"};
+// The -shm index goes too: it is rebuilt from the log, but whoever looks into the damage may want
+// the file exactly as it was found.
+constexpr const char* kMovedSidecars[] = {"-wal", "-journal", "-shm"};
 
 std::filesystem::path WithSuffix(const std::filesystem::path& path, std::string_view suffix) {
     std::filesystem::path result = path;
@@ -85,8 +87,6 @@ std::optional<std::filesystem::path> MoveAsideDamaged(const std::filesystem::pat
                 return std::nullopt;
             }
         }
-        std::error_code ignored;
-        std::filesystem::remove(WithSuffix(file, "-shm"), ignored);
         return target;
     }
     error = "no free name next to it";

@@ -9,9 +9,9 @@
 namespace kora {
 
 // Renames `file` to "<file>.damaged-<YYYYMMDD-HHMMSS>" (local time of `now`), adding "-2", "-3", ...
-// when that name is taken. Its SQLite sidecars move with it ("-wal", "-journal" appended to the new
-// name) so a stale log is never replayed into the fresh store; the "-shm" index, which is rebuilt
-// from the log, is removed. Returns the new path, or nullopt with `error` set when it could not move.
+// when that name is taken. Its SQLite sidecars move with it, untouched ("-wal", "-journal", "-shm"
+// appended to the new name), so a stale log is never replayed into the fresh store. Returns the new
+// path, or nullopt with `error` set when it could not move.
 std::optional<std::filesystem::path> MoveAsideDamaged(const std::filesystem::path& file,
                                                       std::chrono::system_clock::time_point now,
                                                       std::string& error);

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <system_error>
 
@@ -77,7 +78,8 @@ private:
 };
 
 struct Problem {
-    enum class Kind { None, Damaged, Unusable } kind = Kind::None;
+    // Unreadable: the file is there but this user may not read it; it is not ours to judge or move.
+    enum class Kind { None, Damaged, Unusable, Unreadable } kind = Kind::None;
     std::string reason;
 };
 
@@ -198,43 +200,142 @@ Problem MakeWritable(sqlite3* db, bool fresh, const fs::path& file) {
     return {};
 }
 
-// Opens `file` and loads it into `loaded`; on success `db` and `upsert` are set.
-Problem OpenConnection(const fs::path& file, Connection& db, sqlite3_stmt*& upsert,
-                       std::vector<StoredSettings::Entry>& loaded) {
+// What a settings file holds, as far as the checks could tell.
+struct Inspection {
+    Problem problem;
+    bool fresh = false;  // empty or missing: a new store goes there
+    std::vector<StoredSettings::Entry> rows;
+};
+
+Inspection Inspect(sqlite3* db) {
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    Inspection seen;
+    if ((seen.problem = QuickCheck(db)).kind != Problem::Kind::None) return seen;
+    if ((seen.problem = CheckSchema(db, seen.fresh)).kind != Problem::Kind::None) return seen;
+    if (!seen.fresh) seen.problem = LoadRows(db, seen.rows);
+    return seen;
+}
+
+fs::path WithSuffix(const fs::path& path, const char* suffix) {
+    fs::path result = path;
+    result += suffix;
+    return result;
+}
+
+// Copies `from` to a new file `to` byte for byte. A missing `from` is fine when `optional`.
+Problem CopyFile(const fs::path& from, const fs::path& to, bool optional) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        const int err = errno;
+        if (err == ENOENT && optional) return {};
+        if (err == EACCES || err == EPERM)
+            return {Problem::Kind::Unreadable, "cannot read " + from.string() + ": " + std::strerror(err)};
+        return Unusable("cannot read " + from.string() + ": " + std::strerror(err));
+    }
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    Problem problem;
+    if (out < 0) problem = Unusable("cannot copy it to " + to.string() + ": " + std::strerror(errno));
+    char buffer[64 * 1024];
+    while (problem.kind == Problem::Kind::None) {
+        const ssize_t got = ::read(in, buffer, sizeof buffer);
+        if (got == 0) break;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            problem = Unusable("cannot read " + from.string() + ": " + std::strerror(errno));
+            break;
+        }
+        for (ssize_t put = 0; put < got && problem.kind == Problem::Kind::None;) {
+            const ssize_t n = ::write(out, buffer + put, static_cast<size_t>(got - put));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) problem = Unusable("cannot copy it to " + to.string() + ": " + std::strerror(errno));
+            else put += n;
+        }
+    }
+    if (out >= 0) ::close(out);
+    ::close(in);
+    return problem;
+}
+
+// A private folder, removed with everything in it.
+class ScratchDir {
+public:
+    ScratchDir() {
+        std::error_code ec;
+        std::string pattern = (fs::temp_directory_path(ec) / "kora-settings-XXXXXX").string();
+        if (!ec && ::mkdtemp(pattern.data())) path_ = pattern;
+    }
+    ~ScratchDir() {
+        std::error_code ignored;
+        if (!path_.empty()) fs::remove_all(path_, ignored);
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    const fs::path& Path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// Checks and loads `file` from a private copy of it and its logs. SQLite then never touches the
+// file itself: it may replay the log and rebuild the -shm index of the copy, checkpoint into it,
+// ignore locks held on the original (they guard a file it does not write), and the original stays
+// exactly as found, evidence for whoever looks at a damaged one.
+Inspection InspectCopy(const fs::path& file) {
+    ScratchDir scratch;
+    if (scratch.Path().empty()) {
+        // No temporary folder: check the file in place, read-only and without the checkpoint on
+        // close, which is as close to untouched as SQLite goes (it may still write the -shm index).
+        sqlite3* raw = nullptr;
+        const int opened = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+        Connection db(raw);
+        if (opened != SQLITE_OK) return {FromSqlite(db.get(), opened, "opening it"), false, {}};
+        sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        return Inspect(db.get());
+    }
+    const fs::path copy = scratch.Path() / kFileName;
+    if (Problem p = CopyFile(file, copy, false); p.kind != Problem::Kind::None) return {p, false, {}};
+    for (const char* log : {"-wal", "-journal"})
+        if (Problem p = CopyFile(WithSuffix(file, log), WithSuffix(copy, log), true);
+            p.kind != Problem::Kind::None)
+            return {p, false, {}};
+    sqlite3* raw = nullptr;
+    const int opened = sqlite3_open_v2(copy.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    Connection db(raw);
+    if (opened != SQLITE_OK) return {FromSqlite(db.get(), opened, "opening it"), false, {}};
+    return Inspect(db.get());
+}
+
+// Whether the file can be opened for reading at all: a permission problem is no verdict on it.
+Problem Readable(const fs::path& file) {
     std::error_code ec;
     const fs::file_status status = fs::status(file, ec);
-    if (ec && status.type() != fs::file_type::not_found) return Unusable(ec.message());
-    if (fs::exists(status)) {
-        if (!fs::is_regular_file(status)) return Damaged("not a regular file");
-        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            const int err = errno;
-            if (err == EACCES || err == EPERM)
-                return Damaged(std::string("unreadable: ") + std::strerror(err));
-            return Unusable(std::strerror(err));
-        }
-        ::close(fd);
+    if (ec && status.type() != fs::file_type::not_found) {
+        const bool denied = ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted;
+        return {denied ? Problem::Kind::Unreadable : Problem::Kind::Unusable, ec.message()};
     }
-
-    sqlite3* raw = nullptr;
-    const int opened =
-        sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    db.reset(raw);
-    if (opened != SQLITE_OK) return FromSqlite(db.get(), opened, "opening it");
-    sqlite3_extended_result_codes(db.get(), 1);
-    sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
-
-    bool fresh = false;
-    if (Problem p = QuickCheck(db.get()); p.kind != Problem::Kind::None) return p;
-    if (Problem p = CheckSchema(db.get(), fresh); p.kind != Problem::Kind::None) return p;
-    if (!fresh)
-        if (Problem p = LoadRows(db.get(), loaded); p.kind != Problem::Kind::None) return p;
-    if (Problem p = MakeWritable(db.get(), fresh, file); p.kind != Problem::Kind::None) return p;
-
-    Statement statement(db.get(), kUpsert);
-    if (!statement.Prepared()) return FromSqlite(db.get(), statement.PrepareResult(), "preparing writes");
-    upsert = statement.Release();
+    if (!fs::exists(status)) return {};
+    if (!fs::is_regular_file(status)) return Damaged("not a regular file");
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        const bool denied = err == EACCES || err == EPERM;
+        return {denied ? Problem::Kind::Unreadable : Problem::Kind::Unusable, std::strerror(err)};
+    }
+    ::close(fd);
     return {};
+}
+
+// Looks at the file: missing or empty is fresh; else a copy is checked and loaded.
+Inspection InspectFile(const fs::path& file) {
+    if (Problem p = Readable(file); p.kind != Problem::Kind::None) return {p, false, {}};
+    std::error_code ec;
+    if (!fs::exists(file, ec) || fs::file_size(file, ec) == 0) return {{}, true, {}};
+    Inspection seen = InspectCopy(file);
+    // A copy taken while another instance was checkpointing could look torn: damage must show
+    // twice before the file is moved aside.
+    if (seen.problem.kind == Problem::Kind::Damaged) seen = InspectCopy(file);
+    return seen;
 }
 
 void LogMemoryOnly(const fs::path& file, const std::string& reason) {
@@ -245,63 +346,117 @@ void LogMemoryOnly(const fs::path& file, const std::string& reason) {
 }  // namespace
 
 std::unique_ptr<SettingsDatabase> SettingsDatabase::Open(const fs::path& dataDir,
-                                                         std::vector<StoredSettings::Entry>& loaded) {
+                                                         std::vector<StoredSettings::Entry>& loaded,
+                                                         std::string& why) {
     const fs::path file = dataDir / kFileName;
     loaded.clear();
+    why.clear();
     std::error_code ec;
     if (!dataDir.empty()) fs::create_directories(dataDir, ec);
     if (ec) {
-        LogMemoryOnly(file, "cannot create " + dataDir.string() + ": " + ec.message());
+        why = "cannot create " + dataDir.string() + ": " + ec.message();
+        LogMemoryOnly(file, why);
         return nullptr;
     }
 
-    Connection db;
-    sqlite3_stmt* upsert = nullptr;
-    Problem problem = OpenConnection(file, db, upsert, loaded);
-    if (problem.kind == Problem::Kind::Damaged) {
-        db.reset();
-        loaded.clear();
+    Inspection seen = InspectFile(file);
+    if (seen.problem.kind == Problem::Kind::Unreadable) {
+        why = "cannot read it: " + seen.problem.reason;
+        Log("Stored settings: cannot read " + file.string() + " (" + seen.problem.reason +
+            "); left it as it is; settings are kept in memory only and will not be saved");
+        return nullptr;
+    }
+    if (seen.problem.kind == Problem::Kind::Damaged) {
         std::string moveError;
         const auto moved = MoveAsideDamaged(file, std::chrono::system_clock::now(), moveError);
         if (!moved) {
-            Log("Stored settings: " + file.string() + " is damaged (" + problem.reason +
+            why = "damaged and could not be moved aside: " + moveError;
+            Log("Stored settings: " + file.string() + " is damaged (" + seen.problem.reason +
                 ") and could not be moved aside (" + moveError +
                 "); settings are kept in memory only and will not be saved");
             return nullptr;
         }
-        Log("Stored settings: " + file.string() + " is damaged (" + problem.reason + "); moved it to " +
+        Log("Stored settings: " + file.string() + " is damaged (" + seen.problem.reason + "); moved it to " +
             moved->string() + " and started from defaults");
-        problem = OpenConnection(file, db, upsert, loaded);
+        seen = Inspection{{}, true, {}};
     }
-    if (problem.kind != Problem::Kind::None) {
-        db.reset();
-        LogMemoryOnly(file, problem.reason);
+    if (seen.problem.kind != Problem::Kind::None) {
+        // Nothing could be read, so a write could replace values this run never saw.
+        why = seen.problem.reason;
+        LogMemoryOnly(file, why);
         return nullptr;
     }
-    return std::unique_ptr<SettingsDatabase>(new SettingsDatabase(file, db.release(), upsert));
-}
 
-SettingsDatabase::SettingsDatabase(fs::path file, sqlite3* db, sqlite3_stmt* upsert)
-    : file_(std::move(file)), db_(db), upsert_(upsert) {}
+    loaded = std::move(seen.rows);
+    std::unique_ptr<SettingsDatabase> database(new SettingsDatabase(file));
+    if (!database->Connect(why)) {
+        Log("Stored settings: read " + file.string() + " but cannot write to it (" + why +
+            "); changes stay in memory until saving works again");
+    }
+    return database;
+}
 
 SettingsDatabase::~SettingsDatabase() {
-    sqlite3_finalize(upsert_);
-    sqlite3_close_v2(db_);  // the last connection checkpoints the log into the file
+    Disconnect();
 }
 
-bool SettingsDatabase::Write(std::span<const StoredSettings::Entry> entries) {
-    if (entries.empty()) return true;
-    std::string error;
-    const bool saved = WriteEntries(entries, error);
-    if (!saved && !failing_) {
-        const std::string what =
-            entries.size() == 1 ? "'" + entries[0].key + "'" : std::to_string(entries.size()) + " values";
-        Log("Stored settings: could not save " + what + " to " + file_.string() + " (" + error +
-            "); changes stay in memory only until saving works again");
-    } else if (saved && failing_) {
-        Log("Stored settings: saving to " + file_.string() + " works again");
+namespace {
+
+// Opens `file` for writing, with the checks a file read moments ago still needs.
+Problem ConnectTo(const fs::path& file, Connection& db, sqlite3_stmt*& upsert) {
+    sqlite3* raw = nullptr;
+    const int opened = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    db.reset(raw);
+    if (opened != SQLITE_OK) return FromSqlite(db.get(), opened, "opening it");
+    sqlite3_extended_result_codes(db.get(), 1);
+    sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+    // Until the file proves to be ours, closing must not checkpoint anything into it.
+    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    if (sqlite3_db_readonly(db.get(), "main") == 1) return Unusable("the file is read-only");
+    bool fresh = false;
+    if (Problem p = CheckSchema(db.get(), fresh); p.kind != Problem::Kind::None) {
+        if (p.kind == Problem::Kind::Damaged) p = Unusable("it changed since it was read: " + p.reason);
+        return p;
     }
-    failing_ = !saved;
+    if (Problem p = MakeWritable(db.get(), fresh, file); p.kind != Problem::Kind::None) return p;
+    Statement statement(db.get(), kUpsert);
+    if (!statement.Prepared()) return FromSqlite(db.get(), statement.PrepareResult(), "preparing writes");
+    // Ours and sound: the last connection to close folds the log back into the file.
+    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    upsert = statement.Release();
+    return {};
+}
+
+}  // namespace
+
+bool SettingsDatabase::Connect(std::string& error) {
+    std::error_code ignored;  // the folder may have appeared since the start; opening says the rest
+    if (!file_.parent_path().empty()) fs::create_directories(file_.parent_path(), ignored);
+    Connection db;
+    sqlite3_stmt* upsert = nullptr;
+    if (Problem p = ConnectTo(file_, db, upsert); p.kind != Problem::Kind::None) {
+        error = p.reason;
+        return false;
+    }
+    upsert_ = upsert;
+    db_ = db.release();
+    return true;
+}
+
+void SettingsDatabase::Disconnect() {
+    sqlite3_finalize(upsert_);
+    sqlite3_close_v2(db_);
+    upsert_ = nullptr;
+    db_ = nullptr;
+}
+
+bool SettingsDatabase::Write(std::span<const StoredSettings::Entry> entries, std::string& error,
+                             bool patient) {
+    if (entries.empty()) return true;
+    if (!db_ && !Connect(error)) return false;
+    if (!patient) sqlite3_busy_timeout(db_, 0);
+    const bool saved = WriteEntries(entries, error);
+    if (!patient) sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     return saved;
 }
 

@@ -27,14 +27,14 @@ std::string Environment(const char* name) {
 
 StoredSettings::StoredSettings(const std::filesystem::path& dataDir) {
     std::vector<Entry> loaded;
-    database_ = SettingsDatabase::Open(dataDir, loaded);
+    database_ = SettingsDatabase::Open(dataDir, loaded, saveError_);
     for (Entry& entry : loaded)
         values_.insert_or_assign(std::move(entry.key),
                                  Value{entry.kind, entry.intValue, std::move(entry.textValue)});
 }
 
 StoredSettings::~StoredSettings() {
-    if (unsaved_.empty()) return;
+    if (unsaved_.empty() || !database_) return;  // a store without a file said so when it opened
     Save({});  // one last try for writes that failed to save
     if (!unsaved_.empty())
         Log("Stored settings: closing " + database_->File().string() + " with " +
@@ -115,8 +115,7 @@ void StoredSettings::CommitGroup() {
 
 // Saves the current values of `keys` and of every earlier unsaved key in one transaction, so a
 // failed group still reaches the disk whole or not at all.
-void StoredSettings::Save(std::vector<std::string> keys) {
-    if (!database_) return;
+void StoredSettings::Save(std::vector<std::string> keys, bool patient) {
     keys.insert(keys.end(), unsaved_.begin(), unsaved_.end());
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
@@ -126,11 +125,35 @@ void StoredSettings::Save(std::vector<std::string> keys) {
         const auto found = values_.find(key);
         if (found != values_.end()) entries.push_back(MakeEntry(found->first, found->second));
     }
-    if (database_->Write(entries)) {
+    std::string error;
+    if (database_ && database_->Write(entries, error, patient)) {
         unsaved_.clear();
-    } else {
-        unsaved_.insert(std::make_move_iterator(keys.begin()), std::make_move_iterator(keys.end()));
+        saveError_.clear();
+        if (failing_) Log("Stored settings: saving to " + database_->File().string() + " works again");
+        failing_ = false;
+        return;
     }
+    if (database_) saveError_ = error;  // without a file the reason from opening stands
+    unsaved_.insert(std::make_move_iterator(keys.begin()), std::make_move_iterator(keys.end()));
+    if (failing_ || unsaved_.empty()) return;
+    failing_ = true;
+    if (database_) {
+        const std::string what =
+            entries.size() == 1 ? "'" + entries[0].key + "'" : std::to_string(entries.size()) + " values";
+        Log("Stored settings: could not save " + what + " to " + database_->File().string() + " (" +
+            saveError_ + "); changes stay in memory only until saving works again");
+    }
+    SaveFailed().Raise(saveError_);
+}
+
+bool StoredSettings::RetrySave() {
+    if (!unsaved_.empty() && database_) Save({}, false);
+    return Saved();
+}
+
+Event<const std::string&>& StoredSettings::SaveFailed() {
+    static Event<const std::string&> event;
+    return event;
 }
 
 StoredSettings::Entry StoredSettings::MakeEntry(const std::string& key, const Value& value) {

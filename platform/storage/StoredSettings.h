@@ -2,7 +2,9 @@
 // The stored settings: every value the game keeps between runs (coins, unlocked cars, options), as
 // 32-bit ints and texts by case-sensitive key. Values live in memory; each write also goes to
 // "<dataDir>/settings.db" before the call returns, so a killed process loses nothing it was told
-// was saved. Not thread-safe: game components use it from the main thread only.
+// was saved. A write that could not reach the disk stays in memory, Saved() turns false and it is
+// tried again with every later write, by RetrySave and when the store closes.
+// Not thread-safe: game components use it from the main thread only.
 
 #include <filesystem>
 #include <functional>
@@ -13,6 +15,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/core/Event.h"
 
 namespace kora {
 
@@ -28,8 +32,10 @@ public:
     };
 
     // Opens or creates "<dataDir>/settings.db". Never throws for a bad or missing file: a damaged file
-    // is moved aside to "settings.db.damaged-<YYYYMMDD-HHMMSS>" and the store starts from defaults; when
-    // no file can be used at all the store keeps values in memory only. Each case logs one line.
+    // is moved aside to "settings.db.damaged-<YYYYMMDD-HHMMSS>" and the store starts from defaults; a
+    // file that can be read but not written (read-only folder, locked by another program) is read
+    // and writes are retried; a file that cannot be read is left alone and the store keeps values
+    // in memory only. Each case logs one line.
     explicit StoredSettings(const std::filesystem::path& dataDir);
     ~StoredSettings();
     StoredSettings(const StoredSettings&) = delete;
@@ -52,6 +58,17 @@ public:
     std::vector<Entry> List() const;            // sorted by key (bytewise)
     const std::filesystem::path& File() const;  // the database path; empty when in memory only
 
+    // True when every value written is on disk; false from a write that could not be saved until a
+    // later save of it works.
+    bool Saved() const { return unsaved_.empty(); }
+    // Why the last save failed (or why there is no file at all); empty while saving works.
+    const std::string& SaveError() const { return saveError_; }
+    // Tries again to save what is unsaved, without waiting for a lock held elsewhere; returns Saved().
+    bool RetrySave();
+    // Raised with the reason when saving starts failing: once per run of failures, again only after
+    // a save worked in between.
+    static Event<const std::string&>& SaveFailed();
+
     // The process-wide store. Open() replaces it (references from an earlier Current() then dangle,
     // so never call it inside Atomically); Current() opens DefaultDataDir() if nobody opened one.
     static StoredSettings& Current();
@@ -72,14 +89,16 @@ private:
     void Store(std::string_view key, Value value);
     void RollBackTo(size_t undoMark);
     void CommitGroup();
-    void Save(std::vector<std::string> keys);
+    void Save(std::vector<std::string> keys, bool patient = true);
     static Entry MakeEntry(const std::string& key, const Value& value);
 
     std::unique_ptr<SettingsDatabase> database_;  // null when in memory only
+    std::string saveError_;
+    bool failing_ = false;                        // the last save failed
     std::map<std::string, Value, std::less<>> values_;
     int groupDepth_ = 0;                          // nesting depth of Atomically
     std::vector<Undo> undo_;                      // writes of the open group, oldest first
-    std::set<std::string, std::less<>> unsaved_;  // save failed; retried with every later save
+    std::set<std::string, std::less<>> unsaved_;  // not on disk; retried with every later save
 };
 
 // The data directory: $KORA_DATA_DIR if set, else $XDG_DATA_HOME/kora-rc, else

@@ -49,7 +49,7 @@ TEST(StoredSettingsMoveAside, TakesTheFirstFreeCounterAndNeverOverwrites) {
     EXPECT_EQ(ReadBytes(Named(dir, "settings.db.damaged-20240305-070809-3-wal")), "third's log");
 }
 
-TEST(StoredSettingsMoveAside, LogsTravelWithTheFileAndTheIndexIsDropped) {
+TEST(StoredSettingsMoveAside, LogsAndTheirIndexTravelWithTheFile) {
     TempDir dir;
     WriteBytes(dir.File(), "damaged bytes");
     WriteBytes(Named(dir, "settings.db-wal"), "log");
@@ -61,6 +61,7 @@ TEST(StoredSettingsMoveAside, LogsTravelWithTheFileAndTheIndexIsDropped) {
     ASSERT_TRUE(moved) << error;
     EXPECT_EQ(ReadBytes(moved->string() + "-wal"), "log");
     EXPECT_EQ(ReadBytes(moved->string() + "-journal"), "journal");
+    EXPECT_EQ(ReadBytes(moved->string() + "-shm"), "index");
     for (const char* left : {"settings.db", "settings.db-wal", "settings.db-journal", "settings.db-shm"})
         EXPECT_FALSE(fs::exists(Named(dir, left))) << left;
 }

@@ -5,6 +5,8 @@
 #include <sqlite3.h>
 
 #include <functional>
+#include <map>
+#include <optional>
 #include <regex>
 #include <stdexcept>
 
@@ -42,7 +44,7 @@ std::vector<fs::path> DamagedCopies(const TempDir& dir) {
     for (const auto& item : fs::directory_iterator(dir.Path())) {
         const std::string name = item.path().filename().string();
         if (name.starts_with("settings.db.damaged-") && !name.ends_with("-wal") &&
-            !name.ends_with("-journal"))
+            !name.ends_with("-journal") && !name.ends_with("-shm"))
             copies.push_back(item.path());
     }
     return copies;
@@ -175,6 +177,46 @@ TEST(StoredSettingsDamagedOther, DirectoryInTheWayIsMovedAsideWithItsContents) {
     EXPECT_EQ(ReadBytes(copies[0] / "keep.txt"), "mine");
 }
 
+// The damage sits in the log of a store another program still has open: the file, its log and the
+// log's index must all be moved aside exactly as found, and the old log never replayed.
+TEST(StoredSettingsDamagedOther, DamagedStoreWithALiveLogIsMovedAsideByteForByte) {
+    TempDir source;
+    MakeRealStore(source);
+    TempDir dir;
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(source.File().c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "PRAGMA wal_autocheckpoint = 0; PRAGMA user_version = 2; "
+                               "UPDATE settings SET int_value = 5 WHERE key = 'coins';",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        for (const char* name : {"settings.db", "settings.db-wal", "settings.db-shm"})
+            fs::copy_file(source.Path() / name, dir.Path() / name);
+        sqlite3_close(db);
+    }
+    std::map<std::string, std::string> before;
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        before[suffix] = ReadBytes(dir.File().string() + suffix);
+        ASSERT_FALSE(before[suffix].empty()) << suffix;
+    }
+
+    {
+        StoredSettings store(dir.Path());
+        EXPECT_TRUE(LogRecord::Contains("version 2"));
+        EXPECT_EQ(store.GetInt("coins", -1), -1) << "the old log was replayed into the fresh store";
+        EXPECT_TRUE(store.List().empty());
+        store.SetInt("stars", 1);
+    }
+    const std::vector<fs::path> copies = DamagedCopies(dir);
+    ASSERT_EQ(copies.size(), 1u);
+    for (const auto& [suffix, bytes] : before)
+        EXPECT_TRUE(ReadBytes(copies[0].string() + suffix) == bytes) << "'" << suffix << "' changed";
+    StoredSettings reopened(dir.Path());
+    EXPECT_EQ(reopened.List().size(), 1u);
+    EXPECT_EQ(reopened.GetInt("stars"), 1);
+}
+
 TEST(StoredSettingsDamagedOther, EmptyFileIsAFreshStoreNotDamage) {
     TempDir dir;
     WriteBytes(dir.File(), "");
@@ -229,26 +271,34 @@ private:
     sqlite3* db_ = nullptr;
 };
 
-TEST(StoredSettingsLocked, FileLockedByAnotherProgramIsLeftAloneNotMovedAside) {
+TEST(StoredSettingsLocked, FileLockedByAnotherProgramIsReadLeftAloneAndSavedToOnceFree) {
     TempDir dir;
     {
         StoredSettings store(dir.Path());
         store.SetInt("coins", 70);
     }
-    const std::string before = ReadBytes(dir.File());
     {
-        Holder holder(dir.File());
-        holder.Run("PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; UPDATE settings SET int_value = 70;");
+        // Nobody else may even read while this lock is held; its change is not committed.
+        std::optional<Holder> holder(std::in_place, dir.File());
+        holder->Run("PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; UPDATE settings SET int_value = 99;");
+        const std::string before = ReadBytes(dir.File());
         LogRecord::Clear();
         StoredSettings store(dir.Path());
-        EXPECT_TRUE(store.File().empty());
-        EXPECT_TRUE(LogRecord::Contains("memory only"));
+        EXPECT_EQ(store.GetInt("coins"), 70) << "starts from what is stored, not from nothing";
+        EXPECT_EQ(store.File(), dir.File());
+        EXPECT_TRUE(LogRecord::Contains("cannot write"));
         EXPECT_TRUE(DamagedCopies(dir).empty());
-        holder.Run("ROLLBACK");
+        store.SetInt("stars", 3);
+        EXPECT_FALSE(store.Saved());
+        EXPECT_EQ(ReadBytes(dir.File()), before);
+        holder->Run("ROLLBACK");
+        EXPECT_FALSE(store.RetrySave()) << "the exclusive mode holds the file until it closes";
+        holder.reset();
+        EXPECT_TRUE(store.RetrySave()) << store.SaveError();
     }
     StoredSettings reopened(dir.Path());
-    EXPECT_EQ(reopened.File(), dir.File());
     EXPECT_EQ(reopened.GetInt("coins"), 70);
+    EXPECT_EQ(reopened.GetInt("stars"), 3);
 }
 
 TEST(StoredSettingsLocked, FailedSavesAreLoggedOnceAndRetriedWhenSavingWorksAgain) {
