@@ -34,6 +34,9 @@
 #ifdef HAS_KORA_HIGHWAY
 #include "highway/Kora_TrafficPooling.h"
 #endif
+#ifdef HAS_KORA_FRONTEND
+#include "frontend/Kora_SaveNotice.h"
+#endif
 
 namespace kora::app {
 
@@ -140,6 +143,9 @@ bool EngineHost::Start(std::string& error) {
 #endif
 #endif
 
+#ifdef HAS_KORA_FRONTEND
+    Kora_SaveNotice::Install(world);  // every scene must be able to say progress was not saved
+#endif
     const std::string scene = options_.scene.empty() ? settings->buildList.front() : options_.scene;
     return world.LoadSceneNow(scene, &error);
 }

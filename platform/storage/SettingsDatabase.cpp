@@ -389,7 +389,7 @@ std::unique_ptr<SettingsDatabase> SettingsDatabase::Open(const fs::path& dataDir
 
     loaded = std::move(seen.rows);
     std::unique_ptr<SettingsDatabase> database(new SettingsDatabase(file));
-    if (!database->Connect(why)) {
+    if (!database->Connect(why, true)) {
         Log("Stored settings: read " + file.string() + " but cannot write to it (" + why +
             "); changes stay in memory until saving works again");
     }
@@ -403,13 +403,13 @@ SettingsDatabase::~SettingsDatabase() {
 namespace {
 
 // Opens `file` for writing, with the checks a file read moments ago still needs.
-Problem ConnectTo(const fs::path& file, Connection& db, sqlite3_stmt*& upsert) {
+Problem ConnectTo(const fs::path& file, bool patient, Connection& db, sqlite3_stmt*& upsert) {
     sqlite3* raw = nullptr;
     const int opened = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     db.reset(raw);
     if (opened != SQLITE_OK) return FromSqlite(db.get(), opened, "opening it");
     sqlite3_extended_result_codes(db.get(), 1);
-    sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+    sqlite3_busy_timeout(db.get(), patient ? kBusyTimeoutMs : 0);
     // Until the file proves to be ours, closing must not checkpoint anything into it.
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     if (sqlite3_db_readonly(db.get(), "main") == 1) return Unusable("the file is read-only");
@@ -424,17 +424,18 @@ Problem ConnectTo(const fs::path& file, Connection& db, sqlite3_stmt*& upsert) {
     // Ours and sound: the last connection to close folds the log back into the file.
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     upsert = statement.Release();
+    sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
     return {};
 }
 
 }  // namespace
 
-bool SettingsDatabase::Connect(std::string& error) {
+bool SettingsDatabase::Connect(std::string& error, bool patient) {
     std::error_code ignored;  // the folder may have appeared since the start; opening says the rest
     if (!file_.parent_path().empty()) fs::create_directories(file_.parent_path(), ignored);
     Connection db;
     sqlite3_stmt* upsert = nullptr;
-    if (Problem p = ConnectTo(file_, db, upsert); p.kind != Problem::Kind::None) {
+    if (Problem p = ConnectTo(file_, patient, db, upsert); p.kind != Problem::Kind::None) {
         error = p.reason;
         return false;
     }
@@ -453,7 +454,7 @@ void SettingsDatabase::Disconnect() {
 bool SettingsDatabase::Write(std::span<const StoredSettings::Entry> entries, std::string& error,
                              bool patient) {
     if (entries.empty()) return true;
-    if (!db_ && !Connect(error)) return false;
+    if (!db_ && !Connect(error, patient)) return false;
     if (!patient) sqlite3_busy_timeout(db_, 0);
     const bool saved = WriteEntries(entries, error);
     if (!patient) sqlite3_busy_timeout(db_, kBusyTimeoutMs);

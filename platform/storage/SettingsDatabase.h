@@ -45,7 +45,7 @@ public:
 private:
     explicit SettingsDatabase(std::filesystem::path file) : file_(std::move(file)) {}
     // Opens the file for writing; false with `error` set when it cannot.
-    bool Connect(std::string& error);
+    bool Connect(std::string& error, bool patient);
     void Disconnect();
     bool WriteEntries(std::span<const StoredSettings::Entry> entries, std::string& error);
 
