@@ -12,6 +12,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/storage/StoredSettings.h"
+#include "tests/platform/storage/ScopedEnv.h"
 #include "tests/platform/storage/TempDir.h"
 
 namespace kora {
@@ -215,6 +216,28 @@ TEST(StoredSettingsDamagedOther, DamagedStoreWithALiveLogIsMovedAsideByteForByte
     StoredSettings reopened(dir.Path());
     EXPECT_EQ(reopened.List().size(), 1u);
     EXPECT_EQ(reopened.GetInt("stars"), 1);
+}
+
+TEST(StoredSettingsDamagedOther, WithoutATemporaryFolderTheFileIsCheckedWhereItIs) {
+    TempDir dir;
+    MakeRealStore(dir);
+    test::ScopedEnv noTemp("TMPDIR", (dir.Path() / "missing").string());
+    {
+        StoredSettings store(dir.Path());
+        EXPECT_EQ(store.GetInt("coins"), 1234);
+        store.SetInt("coins", 1);
+        EXPECT_TRUE(store.Saved()) << store.SaveError();
+    }
+    std::string bytes = ReadBytes(dir.File());
+    bytes.replace(0, 16, "not a database!!");
+    WriteBytes(dir.File(), bytes);
+    {
+        StoredSettings store(dir.Path());
+        EXPECT_TRUE(store.List().empty());
+    }
+    const std::vector<fs::path> copies = DamagedCopies(dir);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_TRUE(ReadBytes(copies[0]) == bytes);
 }
 
 TEST(StoredSettingsDamagedOther, EmptyFileIsAFreshStoreNotDamage) {
