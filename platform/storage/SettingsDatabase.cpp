@@ -224,7 +224,9 @@ fs::path WithSuffix(const fs::path& path, const char* suffix) {
 }
 
 // Copies `from` to a new file `to` byte for byte. A missing `from` is fine when `optional`.
-Problem CopyFile(const fs::path& from, const fs::path& to, bool optional) {
+// `toFailed` tells a problem of the copy's side (a full temporary folder) from one of the file's.
+Problem CopyFile(const fs::path& from, const fs::path& to, bool optional, bool& toFailed) {
+    toFailed = false;
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) {
         const int err = errno;
@@ -236,6 +238,7 @@ Problem CopyFile(const fs::path& from, const fs::path& to, bool optional) {
     const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     Problem problem;
     if (out < 0) problem = Unusable("cannot copy it to " + to.string() + ": " + std::strerror(errno));
+    toFailed = out < 0;
     char buffer[64 * 1024];
     while (problem.kind == Problem::Kind::None) {
         const ssize_t got = ::read(in, buffer, sizeof buffer);
@@ -248,8 +251,12 @@ Problem CopyFile(const fs::path& from, const fs::path& to, bool optional) {
         for (ssize_t put = 0; put < got && problem.kind == Problem::Kind::None;) {
             const ssize_t n = ::write(out, buffer + put, static_cast<size_t>(got - put));
             if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) problem = Unusable("cannot copy it to " + to.string() + ": " + std::strerror(errno));
-            else put += n;
+            if (n > 0) {
+                put += n;
+            } else {
+                problem = Unusable("cannot copy it to " + to.string() + ": " + std::strerror(errno));
+                toFailed = true;
+            }
         }
     }
     if (out >= 0) ::close(out);
@@ -277,28 +284,32 @@ private:
     fs::path path_;
 };
 
+// Without a private copy: checks the file in place, read-only and without the checkpoint on close,
+// which is as close to untouched as SQLite goes (it may still write the -shm index).
+Inspection InspectInPlace(const fs::path& file) {
+    sqlite3* raw = nullptr;
+    const int opened = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    Connection db(raw);
+    if (opened != SQLITE_OK) return {FromSqlite(db.get(), opened, "opening it"), false, {}};
+    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    return Inspect(db.get());
+}
+
 // Checks and loads `file` from a private copy of it and its logs. SQLite then never touches the
 // file itself: it may replay the log and rebuild the -shm index of the copy, checkpoint into it,
 // ignore locks held on the original (they guard a file it does not write), and the original stays
 // exactly as found, evidence for whoever looks at a damaged one.
 Inspection InspectCopy(const fs::path& file) {
     ScratchDir scratch;
-    if (scratch.Path().empty()) {
-        // No temporary folder: check the file in place, read-only and without the checkpoint on
-        // close, which is as close to untouched as SQLite goes (it may still write the -shm index).
-        sqlite3* raw = nullptr;
-        const int opened = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
-        Connection db(raw);
-        if (opened != SQLITE_OK) return {FromSqlite(db.get(), opened, "opening it"), false, {}};
-        sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-        return Inspect(db.get());
-    }
+    if (scratch.Path().empty()) return InspectInPlace(file);
     const fs::path copy = scratch.Path() / kFileName;
-    if (Problem p = CopyFile(file, copy, false); p.kind != Problem::Kind::None) return {p, false, {}};
-    for (const char* log : {"-wal", "-journal"})
-        if (Problem p = CopyFile(WithSuffix(file, log), WithSuffix(copy, log), true);
-            p.kind != Problem::Kind::None)
-            return {p, false, {}};
+    for (const char* suffix : {"", "-wal", "-journal"}) {
+        bool copyFailed = false;
+        const Problem p =
+            CopyFile(WithSuffix(file, suffix), WithSuffix(copy, suffix), *suffix != '\0', copyFailed);
+        if (copyFailed) return InspectInPlace(file);
+        if (p.kind != Problem::Kind::None) return {p, false, {}};
+    }
     sqlite3* raw = nullptr;
     const int opened = sqlite3_open_v2(copy.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
     Connection db(raw);
