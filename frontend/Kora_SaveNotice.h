@@ -23,9 +23,9 @@ public:
     Handle<SceneObject> panel;  // shown while the notice is up
     Handle<Text> label;
     std::string message = "Progress could not be saved";
-    float showSeconds = 4;      // real seconds, so a paused game still shows it
+    float showSeconds = 4;  // real seconds, so a paused game still shows it
     float retrySeconds = 15;
-    float shownFor = 0;         // seconds left on screen; 0 hidden
+    float shownFor = 0;  // seconds left on screen; 0 hidden
     float untilRetry = 0;
 
     static void Fields(FieldVisitor& f, Kora_SaveNotice& c);

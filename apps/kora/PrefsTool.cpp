@@ -17,11 +17,20 @@ std::string Escaped(std::string_view text) {
     out.reserve(text.size());
     for (const char c : text) {
         switch (c) {
-            case '\t': out += "\\t"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\\': out += "\\\\"; break;
-            default: out += c;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -65,7 +74,8 @@ int RunPrefs(const Options& o) {
         char* end = nullptr;
         long long v = std::strtoll(a[2].c_str(), &end, 10);
         if (!end || *end || a[2].empty() || v < INT32_MIN || v > INT32_MAX) {
-            std::fprintf(stderr, "\"%s\" is not a 32-bit whole number (use set-text for texts)\n", a[2].c_str());
+            std::fprintf(stderr, "\"%s\" is not a 32-bit whole number (use set-text for texts)\n",
+                         a[2].c_str());
             return 2;
         }
         store.SetInt(a[1], static_cast<int>(v));

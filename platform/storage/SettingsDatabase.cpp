@@ -89,6 +89,10 @@ Problem FromSqlite(sqlite3* db, int result, std::string_view doing) {
     const int primary = result & 0xff;
     const bool damaged = primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
     std::string reason = std::string(doing) + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(result));
+    // "disk I/O error" alone does not tell a full disk from a broken one.
+    const int err = db ? sqlite3_system_errno(db) : 0;
+    if (err != 0 && (primary == SQLITE_IOERR || primary == SQLITE_FULL || primary == SQLITE_CANTOPEN))
+        reason += std::string(" (") + std::strerror(err) + ")";
     return {damaged ? Problem::Kind::Damaged : Problem::Kind::Unusable, std::move(reason)};
 }
 
@@ -416,7 +420,8 @@ namespace {
 // Opens `file` for writing, with the checks a file read moments ago still needs.
 Problem ConnectTo(const fs::path& file, bool patient, Connection& db, sqlite3_stmt*& upsert) {
     sqlite3* raw = nullptr;
-    const int opened = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int opened =
+        sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     db.reset(raw);
     if (opened != SQLITE_OK) return FromSqlite(db.get(), opened, "opening it");
     sqlite3_extended_result_codes(db.get(), 1);

@@ -94,7 +94,7 @@ private:
 
     std::unique_ptr<SettingsDatabase> database_;  // null when in memory only
     std::string saveError_;
-    bool failing_ = false;                        // the last save failed
+    bool failing_ = false;  // the last save failed
     std::map<std::string, Value, std::less<>> values_;
     int groupDepth_ = 0;                          // nesting depth of Atomically
     std::vector<Undo> undo_;                      // writes of the open group, oldest first

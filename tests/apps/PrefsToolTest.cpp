@@ -28,7 +28,8 @@ std::string Prefs(const std::string& args, const fs::path& dataDir) {
 
 TEST(KoraPrefs, ListWritesTabsLineBreaksAndBackslashesAsEscapes) {
     TempDir dir;
-    const Result set = RunKora(Prefs(R"sh(set-text "$(printf 'a\tkey')" "$(printf 'one\ttwo\nthree\r\\end')")sh", dir.Path()));
+    const Result set = RunKora(
+        Prefs(R"sh(set-text "$(printf 'a\tkey')" "$(printf 'one\ttwo\nthree\r\\end')")sh", dir.Path()));
     ASSERT_EQ(set.code, 0) << set.out;
     const Result list = RunKora(Prefs("list", dir.Path()));
     EXPECT_EQ(list.code, 0);
@@ -41,7 +42,7 @@ TEST(KoraPrefs, ListWritesTabsLineBreaksAndBackslashesAsEscapes) {
 struct Fault {
     const char* name;
     bool needsRoot;
-    bool fullDisk;                               // the store sits on a tiny filesystem, filled up
+    bool fullDisk;                              // the store sits on a tiny filesystem, filled up
     std::function<void(const TempDir&)> stage;  // anything else
     std::string who;
 };

@@ -2,9 +2,9 @@
 // Faults only root can stage: running a piece of a test as an unprivileged user (root reads
 // everything, so permission faults need somebody else), and a tiny filesystem that fills up.
 
+#include <grp.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
-#include <grp.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -40,7 +40,8 @@ inline std::string AsNobody(const std::function<std::string()>& body) {
     ::close(fds[1]);
     std::string verdict;
     char buffer[512];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) verdict.append(buffer, static_cast<size_t>(n));
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        verdict.append(buffer, static_cast<size_t>(n));
     ::close(fds[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);

@@ -95,7 +95,8 @@ TEST(StoredSettingsReadOnlyFolder, StoredValuesAreReadAndWritesAreNotReportedSav
         if (store.GetInt("coins") != 70 || store.GetText("car") != "buggy") return "stored values not read";
         if (store.File() != dir.File()) return "the file was given up";
         store.SetInt("coins", 71);
-        if (store.Saved() || store.SaveError().empty()) return "a write to a read-only folder counted as saved";
+        if (store.Saved() || store.SaveError().empty())
+            return "a write to a read-only folder counted as saved";
         if (store.GetInt("coins") != 71) return "the write is not kept in memory";
         if (failures.count != 1) return "save failure raised " + std::to_string(failures.count) + " times";
         return "";
