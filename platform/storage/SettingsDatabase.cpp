@@ -341,11 +341,12 @@ Problem Readable(const fs::path& file) {
     return {};
 }
 
-// Looks at the file: missing or empty is fresh; else a copy is checked and loaded.
+// Looks at the file: a missing one is fresh; else a copy is checked and loaded (an empty file
+// is fresh too, unless a log beside it says otherwise).
 Inspection InspectFile(const fs::path& file) {
     if (Problem p = Readable(file); p.kind != Problem::Kind::None) return {p, false, {}};
     std::error_code ec;
-    if (!fs::exists(file, ec) || fs::file_size(file, ec) == 0) return {{}, true, {}};
+    if (!fs::exists(file, ec)) return {{}, true, {}};
     Inspection seen = InspectCopy(file);
     // A copy taken while another instance was checkpointing could look torn: damage must show
     // twice before the file is moved aside.
