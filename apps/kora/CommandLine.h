@@ -27,6 +27,10 @@ struct Options {
     std::vector<std::string> prefsArgs;  // prefs list | get KEY | set KEY VALUE | set-text KEY VALUE
 };
 
+// Longest headless run, in frames (--seconds / --dt): 100 million is 19 days of 60 frames a second
+// and 400 MB of frame times.
+constexpr long long kMaxFrames = 100'000'000;
+
 // Parses argv; on a bad command line returns nothing and fills `error` (the caller prints usage, exit 2).
 std::optional<Options> ParseCommandLine(int argc, char** argv, std::string& error);
 const char* Usage();
