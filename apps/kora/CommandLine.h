@@ -19,7 +19,7 @@ struct Options {
     bool noCrash = false;        // --no-crash: hitting traffic does not end the play (benchmarks only)
     int traffic = -1;            // --traffic N: traffic pool size override
     std::string screenshot;      // --screenshot FILE
-    double screenshotAt = 2;     // --at SECONDS (game time)
+    double screenshotAt = 2;     // --at SECONDS of real time since the first frame (or the game over)
     std::string script;          // --script FILE
     int quality = -1;            // --quality 0|1|2
     int width = 1280, height = 720;  // --size WxH
