@@ -8,7 +8,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 KORA_DATA_DIR="$out/data" timeout 120 xvfb-run -a -s "-screen 0 1280x720x24" \
-  "$kora" --scene RenderTest --screenshot "$out/render.png" --at 2 --quiet
+  "$kora" --scene RenderTest --screenshot "$out/render.png" --at 2 --quiet 2>"$out/render.log"
+# Without a sound card (Xvfb machines have none) the sound libraries must keep their complaints to
+# themselves: the game's own line says it.
+if grep -E "^(ALSA lib|AL lib)" "$out/render.log"; then exit 1; fi
 python3 "$here/png_check.py" "$out/render.png" --text 20 15 320 70 255 255 255
 
 # A car whose battery lasts a few seconds (a copy of the content with a greedy buggy) and no crashes:
