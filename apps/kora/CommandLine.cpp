@@ -1,5 +1,8 @@
 #include "apps/kora/CommandLine.h"
 
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -17,15 +20,24 @@ const char* Usage() {
 }
 
 namespace {
+// A whole, finite number: "nan", "inf" and "1e999" (out of range) are not numbers of seconds.
 bool ParseDouble(const char* s, double& out) {
     char* end = nullptr;
+    errno = 0;
     out = std::strtod(s, &end);
-    return end && *end == '\0' && end != s;
+    return end && *end == '\0' && end != s && errno != ERANGE && std::isfinite(out);
 }
 bool ParseInt(const char* s, long long& out) {
     char* end = nullptr;
+    errno = 0;
     out = std::strtoll(s, &end, 10);
-    return end && *end == '\0' && end != s;
+    return end && *end == '\0' && end != s && errno != ERANGE;
+}
+
+std::string Number(double d) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", d);
+    return text;
 }
 }  // namespace
 
@@ -48,6 +60,7 @@ std::optional<Options> ParseCommandLine(int argc, char** argv, std::string& erro
         if (!ok) return error = "prefs takes: list | get KEY | set KEY VALUE | set-text KEY VALUE", std::nullopt;
         return o;
     }
+    std::string secondsText, dtText;  // as given, for messages
     for (; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&](const char* what) -> const char* {
@@ -73,9 +86,17 @@ std::optional<Options> ParseCommandLine(int argc, char** argv, std::string& erro
         } else if (arg == "--seconds" || arg == "--dt" || arg == "--at") {
             const char* v = value("a number of seconds");
             if (!v) return std::nullopt;
-            if (!ParseDouble(v, d) || d < 0 || (arg == "--dt" && (d <= 0 || d > 1)))
-                return error = arg + ": bad value \"" + v + "\"", std::nullopt;
+            const bool positive = arg != "--at";  // --at 0 is the first frame; a run of 0 s is nothing
+            if (!ParseDouble(v, d) || d < 0 || (positive && d == 0) || (arg == "--dt" && d > 1))
+                return error = arg + ": bad value \"" + v + "\" (" +
+                               (arg == "--dt"        ? "a frame time of more than 0 and at most 1 second"
+                                : arg == "--seconds" ? "a finite number of seconds, more than 0"
+                                                     : "a finite number of seconds, 0 or more") +
+                               ")",
+                       std::nullopt;
             (arg == "--seconds" ? o.seconds : arg == "--dt" ? o.dt : o.screenshotAt) = d;
+            if (arg == "--seconds") secondsText = v;
+            if (arg == "--dt") dtText = v;
         } else if (arg == "--seed") {
             const char* v = value("a number");
             if (!v) return std::nullopt;
@@ -124,6 +145,12 @@ std::optional<Options> ParseCommandLine(int argc, char** argv, std::string& erro
             return error = "unknown option \"" + arg + "\"", std::nullopt;
         }
     }
+    // The headless runner keeps one figure per frame: a run must have a frame count it can hold.
+    if (o.seconds / o.dt > static_cast<double>(kMaxFrames))
+        return error = "--seconds " + (secondsText.empty() ? Number(o.seconds) : secondsText) + " with --dt " +
+                       (dtText.empty() ? Number(o.dt) : dtText) + " is " + Number(o.seconds / o.dt) +
+                       " frames; a run has at most " + std::to_string(kMaxFrames),
+               std::nullopt;
     return o;
 }
 

@@ -19,13 +19,17 @@ struct Options {
     bool noCrash = false;        // --no-crash: hitting traffic does not end the play (benchmarks only)
     int traffic = -1;            // --traffic N: traffic pool size override
     std::string screenshot;      // --screenshot FILE
-    double screenshotAt = 2;     // --at SECONDS (game time)
+    double screenshotAt = 2;     // --at SECONDS of real time since the first frame (or the game over)
     std::string script;          // --script FILE
     int quality = -1;            // --quality 0|1|2
     int width = 1280, height = 720;  // --size WxH
     bool quiet = false;          // --quiet: no log echo on stderr
     std::vector<std::string> prefsArgs;  // prefs list | get KEY | set KEY VALUE | set-text KEY VALUE
 };
+
+// Longest headless run, in frames (--seconds / --dt): 100 million is 19 days of 60 frames a second
+// and 400 MB of frame times.
+constexpr long long kMaxFrames = 100'000'000;
 
 // Parses argv; on a bad command line returns nothing and fills `error` (the caller prints usage, exit 2).
 std::optional<Options> ParseCommandLine(int argc, char** argv, std::string& error);

@@ -23,6 +23,7 @@
 #ifdef HAS_KORA_UI
 #include "platform/ui/GuiSystem.h"
 #include "platform/ui/ScriptRunner.h"
+#include "platform/ui/UiScript.h"
 #include "platform/ui/UiSystem.h"
 #endif
 #ifdef HAS_KORA_SERVICES
@@ -52,6 +53,17 @@ EngineHost::~EngineHost() {
 }
 
 bool EngineHost::Start(std::string& error) {
+#ifdef HAS_KORA_UI
+    // A script that cannot be read is a bad command line: refused before anything opens.
+    UiScript script;
+    if (!options_.script.empty()) {
+        if (!UiScript::Load(options_.script, script, error)) {
+            error = "--script: " + error;
+            return false;
+        }
+        script.fileName = options_.script;
+    }
+#endif
     StoredSettings::Open(options_.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(options_.dataDir));
     auto settings = Content::LoadProjectSettings(error);
     if (!settings) return false;
@@ -105,7 +117,7 @@ bool EngineHost::Start(std::string& error) {
     if (options_.quality >= 0) QualitySettings::SetQualityLevel(options_.quality);
 #endif
 #ifdef HAS_KORA_UI
-    if (!options_.script.empty()) script_ = &ScriptRunner::Install(world, options_.script);
+    if (!options_.script.empty()) script_ = &ScriptRunner::Install(world, std::move(script));
     UiSystem& ui = UiSystem::Install(world);
     GuiSystem& gui = GuiSystem::Install(world);
 #ifdef HAS_KORA_RENDER

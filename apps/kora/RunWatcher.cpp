@@ -11,6 +11,7 @@
 #include "platform/vehicle/VehicleController.h"
 #endif
 #ifdef HAS_KORA_HIGHWAY
+#include "highway/Kora_TrafficCarController.h"
 #include "highway/Kora_TrafficPooling.h"
 #endif
 #ifdef HAS_KORA_GAMEPLAY
@@ -19,7 +20,19 @@
 
 namespace kora::app {
 
+RunWatcher::RunWatcher(bool autopilot) : autopilot_(autopilot) {
+    // Counters the game adds to as things happen: a run where nothing happened reports 0.
+    RunReport::Add("realigns", 0);
+}
+
 void RunWatcher::OnFrameEnd(World& world) {
+    ++frames_;
+#ifdef HAS_KORA_HIGHWAY
+    if (Kora_TrafficPooling* pool = Kora_TrafficPooling::Instance())
+        for (const auto& car : pool->_trafficCars)
+            if (car && car->Owner().ActiveInHierarchy()) ++activeTrafficFrames_;
+#endif
+    RunReport::Set("activeTrafficMean", static_cast<double>(activeTrafficFrames_) / static_cast<double>(frames_));
 #ifdef HAS_KORA_PHYSICS
     // Every body, every frame: a NaN anywhere is a fault worth counting, not only on the player.
     // The list of bodies is gathered again once a second (pools activate theirs as they go).

@@ -6,6 +6,7 @@
 #include "apps/kora/EngineHost.h"
 #include "apps/kora/Programs.h"
 #include "platform/core/Log.h"
+#include "platform/core/RunReport.h"
 
 #ifdef HAS_KORA_RENDER
 #include "platform/render/RenderSystem.h"
@@ -16,6 +17,18 @@
 #endif
 
 namespace kora::app {
+namespace {
+// The play's ending once it has frozen (the game-over panel shows and the time scale is 0), as the
+// gameplay handler reports it ("OutOfBattery", "GameOver", "Win"); empty while a play runs, is
+// paused, or the scene has no play at all.
+std::string GameOverState(const World& world) {
+    if (world.time.timeScale != 0) return "";
+    auto it = RunReport::All().find("gameOver");
+    if (it == RunReport::All().end()) return "";
+    const auto* state = std::get_if<std::string>(&it->second);
+    return state ? *state : "";
+}
+}  // namespace
 
 int RunWindow(const Options& o) {
 #ifndef HAS_KORA_RENDER
@@ -42,6 +55,7 @@ int RunWindow(const Options& o) {
     auto last = Clock::now();
     const auto started = last;
     bool firstFrame = true;
+    Clock::time_point firstFrameAt = started;
     bool screenshotAsked = false;
     int exitCode = 0;
     long long frames = 0;
@@ -53,8 +67,9 @@ int RunWindow(const Options& o) {
         world.Tick(std::min(dt, 0.1));
         ++frames;
         if (firstFrame) {
-            Logf("First frame after %.0f ms",
-                 std::chrono::duration<double, std::milli>(Clock::now() - started).count());
+            firstFrameAt = Clock::now();
+            Logf("First frame after %.0f ms since the program started",
+                 std::chrono::duration<double, std::milli>(firstFrameAt - ProgramStart()).count());
             firstFrame = false;
         }
         if (window.QuitRequested()) break;
@@ -63,7 +78,16 @@ int RunWindow(const Options& o) {
 #endif
         if (host.ScriptFinished(exitCode)) break;
         if (!o.screenshot.empty()) {
-            if (!screenshotAsked && world.time.time >= o.screenshotAt) {
+            // Real time, not game time: game time stands still once a play is over, and a play
+            // may end long before --at. The game-over panel is then what there is to see.
+            const double realSeconds = std::chrono::duration<double>(Clock::now() - firstFrameAt).count();
+            const std::string over = GameOverState(world);
+            if (!screenshotAsked && (realSeconds >= o.screenshotAt || !over.empty())) {
+                if (realSeconds >= o.screenshotAt)
+                    Logf("Screenshot at %.1f s of real time since the first frame", realSeconds);
+                else
+                    Logf("Screenshot at the game over (%s), %.1f s of real time since the first frame",
+                         over.c_str(), realSeconds);
                 renderer.RequestScreenshot(o.screenshot);
                 screenshotAsked = true;
             } else if (screenshotAsked && !renderer.ScreenshotPending()) {

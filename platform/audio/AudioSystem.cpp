@@ -24,7 +24,7 @@ std::unique_ptr<AudioSystem> AudioSystem::Install(World& world, bool headless) {
     std::string error;
     std::unique_ptr<AudioDevice> device = AudioDevice::OpenAL(error);
     if (!device) {
-        Log("Audio: " + error + "; sound is silent");
+        Log("Audio: " + error + ", running silent");
         device = AudioDevice::Silent();
     }
     return Install(world, std::move(device));

@@ -1,10 +1,9 @@
 #include "platform/audio/OggFile.h"
 
-#include "platform/audio/detail/FileBytes.h"
+#include "platform/core/FileRead.h"
 
 #include <climits>
 #include <cstdlib>
-#include <fstream>
 #include <vector>
 
 #include "platform/audio/AudioClip.h"
@@ -47,7 +46,7 @@ bool OggFile::Parse(const uint8_t* data, size_t size, const std::string& label, 
 
 bool OggFile::Read(const std::string& path, AudioClip& clip, std::string& error) {
     std::vector<uint8_t> bytes;
-    if (!detail::ReadFileBytes(path, kMaxFileBytes, bytes, error)) return false;
+    if (!ReadWholeFile(path, kMaxFileBytes, bytes, error)) return false;
     return Parse(bytes.data(), bytes.size(), path, clip, error);
 }
 

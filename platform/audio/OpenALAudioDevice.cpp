@@ -5,6 +5,11 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -15,16 +20,75 @@
 namespace kora {
 namespace {
 
+// Holds back what is written to stderr (file descriptor 2, so C libraries' own prints too) until
+// Release(), which returns it and puts stderr back.
+class HeldStderr {
+public:
+    HeldStderr() {
+        std::fflush(stderr);
+        file_ = std::tmpfile();
+        if (!file_) return;
+        saved_ = ::dup(STDERR_FILENO);
+        if (saved_ < 0 || ::dup2(::fileno(file_), STDERR_FILENO) < 0) Restore();
+    }
+    ~HeldStderr() { Release(); }
+    HeldStderr(const HeldStderr&) = delete;
+    HeldStderr& operator=(const HeldStderr&) = delete;
+
+    std::string Release() {
+        if (!file_) return "";
+        std::fflush(stderr);
+        std::string held;
+        if (saved_ >= 0) {
+            std::rewind(file_);
+            char buffer[4096];
+            while (size_t n = std::fread(buffer, 1, sizeof buffer, file_))
+                if (held.size() < kMaxHeldBytes) held.append(buffer, n);
+        }
+        Restore();
+        return held;
+    }
+
+private:
+    static constexpr size_t kMaxHeldBytes = 64 * 1024;
+    void Restore() {
+        if (saved_ >= 0) {
+            ::dup2(saved_, STDERR_FILENO);
+            ::close(saved_);
+            saved_ = -1;
+        }
+        if (file_) std::fclose(file_);
+        file_ = nullptr;
+    }
+    std::FILE* file_ = nullptr;
+    int saved_ = -1;
+};
+
 class OpenALAudioDevice final : public AudioDevice {
 public:
     bool Open(std::string& error) {
+        // Without a sound card, the sound library and the system's sound layer under it print a
+        // dozen lines of their own on stderr while the device opens. Those are held back: passed on
+        // when a device opens, dropped when none does (our one line then says it all). Nothing else
+        // runs yet at this point of the start, so no line of ours is held with them. Setting
+        // ALSOFT_LOGLEVEL asks for the library's messages: they are then left alone.
+        std::optional<HeldStderr> held;
+        if (!std::getenv("ALSOFT_LOGLEVEL")) held.emplace();
         device_ = alcOpenDevice(nullptr);
+        if (device_) {
+            context_ = alcCreateContext(device_, nullptr);
+            if (context_ && !alcMakeContextCurrent(context_)) {
+                alcDestroyContext(context_);
+                context_ = nullptr;
+            }
+        }
+        const std::string libraryOutput = held ? held->Release() : "";
         if (!device_) {
-            error = "no output device";
+            error = "no sound device";
             return false;
         }
-        context_ = alcCreateContext(device_, nullptr);
-        if (!context_ || !alcMakeContextCurrent(context_)) {
+        if (!libraryOutput.empty()) std::fputs(libraryOutput.c_str(), stderr);
+        if (!context_) {
             error = "cannot create a context on \"" + DeviceName() + "\"";
             return false;
         }

@@ -1,6 +1,6 @@
 #include "platform/audio/WavFile.h"
 
-#include "platform/audio/detail/FileBytes.h"
+#include "platform/core/FileRead.h"
 
 #include <cstring>
 #include <fstream>
@@ -77,7 +77,7 @@ bool WavFile::Parse(const uint8_t* data, size_t size, const std::string& label, 
 
 bool WavFile::Read(const std::string& path, AudioClip& clip, std::string& error) {
     std::vector<uint8_t> bytes;
-    if (!detail::ReadFileBytes(path, kMaxFileBytes, bytes, error)) return false;
+    if (!ReadWholeFile(path, kMaxFileBytes, bytes, error)) return false;
     return Parse(bytes.data(), bytes.size(), path, clip, error);
 }
 

@@ -2,14 +2,16 @@
 
 #include <nlohmann/json.hpp>
 
-#include <fstream>
-#include <sstream>
-
 #include "platform/core/FieldJson.h"
+#include "platform/core/FileRead.h"
 
 namespace kora {
 
 using nlohmann::json;
+
+namespace {
+constexpr size_t kMaxFileBytes = 4u << 20;  // a few kilobytes in practice
+}  // namespace
 
 ProjectSettings::ProjectSettings() {
     layers[0] = "Default";
@@ -50,16 +52,11 @@ int ProjectSettings::BuildIndex(std::string_view scene) const {
 }
 
 std::optional<ProjectSettings> ProjectSettings::Load(const std::string& path, std::string& error) {
-    std::ifstream in(path);
-    if (!in) {
-        error = path + ": cannot be read";
-        return std::nullopt;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
+    std::string text;
+    if (!ReadWholeFile(path, kMaxFileBytes, text, error)) return std::nullopt;
     json doc;
     try {
-        doc = json::parse(text.str());
+        doc = json::parse(text);
     } catch (const json::exception& e) {
         error = path + ": malformed JSON: " + e.what();
         return std::nullopt;

@@ -2,11 +2,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include <fstream>
-#include <sstream>
+#include <cstdio>
+#include <map>
+#include <string_view>
 
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/FieldJson.h"
+#include "platform/core/FileRead.h"
+#include "platform/core/Log.h"
 #include "platform/core/ObjectCopier.h"
 #include "platform/core/PrefabLibrary.h"
 #include "platform/core/ProjectSettings.h"
@@ -57,6 +60,87 @@ void LineColumn(const std::string& text, size_t byte, size_t& line, size_t& colu
         }
     }
 }
+
+// Where the last token of text[from, to) starts. The span begins where the JSON lexer last began a
+// string or a number (it keeps the text read since then), so lexing it from the front is exact.
+size_t LastTokenStart(const std::string& text, size_t from, size_t to) {
+    size_t start = to;
+    for (size_t i = from; i < to;) {
+        char c = text[i];
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+            ++i;
+            continue;
+        }
+        start = i++;
+        if (c == '"') {
+            for (bool escaped = false; i < to && (escaped || text[i] != '"'); ++i) escaped = !escaped && text[i] == '\\';
+            ++i;
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
+            while (i < to && std::string_view("0123456789+-.eE").find(text[i]) != std::string_view::npos) ++i;
+        } else if (c == 't' || c == 'f' || c == 'n') {
+            while (i < to && text[i] >= 'a' && text[i] <= 'z') ++i;
+        }
+    }
+    return start;
+}
+
+// The library's own DOM builder, except that a parse error is kept with the place its token starts
+// instead of thrown: a syntax error and a number too large for a double both point at the bad token.
+struct LocatingDomParser : nlohmann::detail::json_sax_dom_parser<json> {
+    LocatingDomParser(json& root, const std::string& text)
+        : json_sax_dom_parser(root, /*allow_exceptions=*/false), text_(text) {}
+
+    template <class Exception>
+    bool parse_error(size_t position, const std::string& lastRead, const Exception& e) {
+        position = std::min(position, text_.size());
+        const size_t spanStart = position - std::min(position, ReadBytes(lastRead));
+        message = e.what();
+        // A bad string or number is the whole span (the lexer began it there), even where the
+        // character that broke it is a bracket; anything else is the span's last token.
+        const bool stringOrNumber = message.find("invalid string") != std::string::npos ||
+                                    message.find("invalid number") != std::string::npos ||
+                                    message.find("number overflow") != std::string::npos;
+        tokenStart = stringOrNumber ? spanStart : LastTokenStart(text_, spanStart, position);
+        // "[json.exception.parse_error.101] parse error at line 1, column 2: syntax error ..." and
+        // "[json.exception.out_of_range.406] number overflow parsing '1e999'": keep what follows,
+        // and show only the bad token as what was last read.
+        if (size_t p = message.find("syntax error"); p != std::string::npos)
+            message = message.substr(p);
+        else if (size_t q = message.find("] "); q != std::string::npos)
+            message = message.substr(q + 2);
+        if (size_t r = message.find("; last read: '"); r != std::string::npos)
+            message = message.substr(0, r) + "; last read: '" + Printable(text_.substr(tokenStart, position - tokenStart)) + "'";
+        return false;
+    }
+
+    size_t tokenStart = 0;  // byte offset of the bad token
+    std::string message;
+
+private:
+    // The text read, in bytes: the library shows a control character as "<U+001F>".
+    static size_t ReadBytes(const std::string& lastRead) {
+        size_t bytes = 0;
+        for (size_t i = 0; i < lastRead.size(); ++bytes)
+            i += lastRead.compare(i, 3, "<U+") == 0 && i + 8 <= lastRead.size() && lastRead[i + 7] == '>' ? 8 : 1;
+        return bytes;
+    }
+
+    static std::string Printable(const std::string& bytes) {
+        std::string out;
+        for (unsigned char c : bytes) {
+            if (c >= 0x20) {
+                out += static_cast<char>(c);
+            } else {
+                char code[12];
+                std::snprintf(code, sizeof code, "<U+%04X>", c);
+                out += code;
+            }
+        }
+        return out;
+    }
+
+    const std::string& text_;
+};
 }  // namespace
 
 struct SceneBuilder::State {
@@ -72,11 +156,21 @@ struct SceneBuilder::State {
     std::vector<FieldError> errors;
     std::vector<PendingRef> refs;
     bool resolved = false;
+    std::map<std::string, std::string> rootPaths;  // root object name -> JSON path of the first
 
     State(std::string f, Kind k, const ProjectSettings& s, std::string dir)
         : file(std::move(f)), kind(k), settings(s), contentDir(std::move(dir)) {}
 
     void Fail(const std::string& path, const std::string& message) { errors.push_back({path, message}); }
+
+    // A path names a root object by its name, so a second root of the same name can never be
+    // reached: say so, naming both.
+    void NoteRootName(const std::string& name, const std::string& path) {
+        auto [first, added] = rootPaths.emplace(name, path);
+        if (!added)
+            Log(file + ": " + path + " and " + first->second + " are both named \"" + name + "\"; references to \"" +
+                name + "\" find the first, " + first->second);
+    }
 
     void ReadHeader(const json& j, const std::string& path, SceneObject& o) {
         if (auto it = j.find("name"); it != j.end()) {
@@ -323,18 +417,9 @@ SceneBuilder::SceneBuilder(std::string filePath, Kind kind, const ProjectSetting
 SceneBuilder::~SceneBuilder() = default;
 
 bool SceneBuilder::Parse() {
-    std::ifstream in(s_->file, std::ios::binary);
-    if (!in) {
-        error_ = s_->file + ": cannot be read (missing file?)";
-        return false;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (text.str().size() > kMaxFileBytes) {
-        error_ = s_->file + ": larger than " + std::to_string(kMaxFileBytes >> 20) + " MB";
-        return false;
-    }
-    return ParseText(text.str());
+    std::string text;
+    if (!ReadWholeFile(s_->file, kMaxFileBytes, text, error_)) return false;
+    return ParseText(text);
 }
 
 bool SceneBuilder::ParseText(const std::string& text) {
@@ -343,20 +428,11 @@ bool SceneBuilder::ParseText(const std::string& text) {
         error_ = file + ": nesting too deep (more than " + std::to_string(kMaxDepth * 4) + " levels of [ and {)";
         return false;
     }
-    try {
-        s_->doc = json::parse(text);
-    } catch (const json::parse_error& e) {
+    LocatingDomParser parser(s_->doc, text);
+    if (!json::sax_parse(text, &parser)) {
         size_t line, column;
-        LineColumn(text, e.byte > 0 ? e.byte - 1 : 0, line, column);
-        std::string what = e.what();
-        if (size_t p = what.find("syntax error"); p != std::string::npos) what = what.substr(p);
-        error_ = file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": malformed JSON: " + what;
-        return false;
-    } catch (const json::exception& e) {
-        // A number too large for any type, for one: the parser stops with another kind of error.
-        std::string what = e.what();
-        if (size_t p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);
-        error_ = file + ": malformed JSON: " + what;
+        LineColumn(text, parser.tokenStart, line, column);
+        error_ = file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": malformed JSON: " + parser.message;
         return false;
     }
     const json& doc = s_->doc;
@@ -398,7 +474,10 @@ bool SceneBuilder::Step(size_t maxObjects) {
     const std::string base = s_->kind == Kind::Scene ? "/objects/" : "/root";
     for (size_t n = 0; n < maxObjects && s_->next < objects.size(); ++n, ++s_->next) {
         std::string path = s_->kind == Kind::Scene ? base + std::to_string(s_->next) : base;
-        if (auto o = s_->BuildObject(objects[s_->next], path, 0)) s_->roots.push_back(std::move(o));
+        if (auto o = s_->BuildObject(objects[s_->next], path, 0)) {
+            if (s_->kind == Kind::Scene) s_->NoteRootName(o->name, path);
+            s_->roots.push_back(std::move(o));
+        }
     }
     if (s_->next >= objects.size() && !s_->resolved) s_->ResolveRefs();
     if (!s_->errors.empty()) {

@@ -2,9 +2,9 @@
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <string_view>
+
+#include "platform/core/FileRead.h"
 
 namespace kora {
 namespace {
@@ -131,16 +131,8 @@ bool UiScript::Parse(const std::string& text, const std::string& name, UiScript&
 }
 
 bool UiScript::Load(const std::string& path, UiScript& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot be opened";
-        return false;
-    }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (text.size() > kMaxScriptBytes) {
-        error = path + ": larger than 4 MiB";
-        return false;
-    }
+    std::string text;
+    if (!ReadWholeFile(path, kMaxScriptBytes, text, error)) return false;
     if (text.find('\0') != std::string::npos) {
         error = path + ": not a text file";
         return false;

@@ -1,6 +1,7 @@
 // The `kora` program end to end: its modes, exit codes and the JSON line of a headless run.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -37,6 +38,9 @@ TEST_F(KoraProgram, HeadlessRunPrintsItsFigures) {
     EXPECT_NEAR(line["gameSeconds"].get<double>(), 10, 0.01);
     EXPECT_TRUE(line.contains("wallSeconds"));
     EXPECT_EQ(line["scene"], "Sandbox");
+    // Counters are there, at 0, when nothing happened to count (no traffic in the sandbox).
+    EXPECT_EQ(line["realigns"], 0);
+    EXPECT_EQ(line["activeTrafficMean"], 0.0);
 }
 
 TEST_F(KoraProgram, BadCommandLinesGetUsageAndExitTwo) {
@@ -46,6 +50,41 @@ TEST_F(KoraProgram, BadCommandLinesGetUsageAndExitTwo) {
         EXPECT_NE(r.out.find("usage:"), std::string::npos) << args;
     }
     EXPECT_EQ(RunKora("--help").code, 0);
+}
+
+// Each refused with exit code 2 and a message naming the option and its value, never an abort or a
+// hang (a FIFO with no writer used to block the open; `timeout` turns a hang into a failure here).
+TEST_F(KoraProgram, BadNumbersAndUnreadableScriptsAreRefusedByName) {
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    std::filesystem::create_directories(dir / "folder");
+    std::ofstream(dir / "huge.txt") << std::string((4u << 20) + 1, '#');
+    const std::string d = dir.string();
+    struct Case {
+        std::string args;
+        std::string fragment;
+    } cases[] = {
+        {"--seconds nan", "--seconds: bad value \"nan\""},
+        {"--seconds inf", "--seconds: bad value \"inf\""},
+        {"--seconds -5", "--seconds: bad value \"-5\""},
+        {"--seconds 0", "--seconds: bad value \"0\""},
+        {"--seconds 1e999", "--seconds: bad value \"1e999\""},
+        {"--dt nan", "--dt: bad value \"nan\""},
+        {"--dt -inf", "--dt: bad value \"-inf\""},
+        {"--at nan", "--at: bad value \"nan\""},
+        {"--seconds 1e300", "--seconds 1e300 with --dt 0.0166667 is 6e+301 frames; a run has at most 100000000"},
+        {"--seconds 10 --dt 1e-300", "--seconds 10 with --dt 1e-300 is 1e+301 frames"},
+        {"--seed 99999999999999999999", "--seed: bad value \"99999999999999999999\""},
+        {"--script " + d + "/folder", "--script: " + d + "/folder: is a folder, not a file"},
+        {"--script /dev/zero", "--script: /dev/zero: is not a regular file"},
+        {"--script " + d + "/fifo", "--script: " + d + "/fifo: is not a regular file"},
+        {"--script " + d + "/huge.txt", "--script: " + d + "/huge.txt: is larger than 4 MiB"},
+        {"--script " + d + "/missing.txt", "--script: " + d + "/missing.txt: cannot be opened"},
+    };
+    for (const auto& c : cases) {
+        Result r = RunKora("--headless --scene Sandbox " + c.args, dataEnv + " timeout 20");
+        EXPECT_EQ(r.code, 2) << c.args << "\n" << r.out;
+        EXPECT_NE(r.out.find("kora: " + c.fragment), std::string::npos) << c.args << "\n" << r.out;
+    }
 }
 
 TEST_F(KoraProgram, PrefsReadAndWriteTheStoreOfADataDir) {

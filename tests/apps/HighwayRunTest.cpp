@@ -21,6 +21,8 @@ TEST(HighwayRun, EndsOutOfBatteryAndBanksTheCoins) {
     auto line = nlohmann::json::parse(run.out.substr(run.out.rfind('{')));
     EXPECT_EQ(line["gameOver"], "OutOfBattery");
     EXPECT_GT(line["nearMisses"].get<int>(), 0);
+    EXPECT_GT(line["realigns"].get<int>(), 0);
+    EXPECT_GT(line["activeTrafficMean"].get<double>(), 1.0);
     const int coins = line["coins"].get<int>();
     EXPECT_GT(coins, 0);
     EXPECT_EQ(line["scene"], "MainMenu");

@@ -2,6 +2,7 @@
 // output-less driver (which runs every OpenAL call for real). The OpenAL cases run in a fresh
 // process each, because OpenAL reads its driver list once per process.
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "tests/platform/audio/AudioFixture.h"
@@ -34,7 +35,7 @@ TEST(AudioSystemTest, HeadlessUsesTheSilentDeviceAndSaysSoOnce) {
         std::fprintf(stderr, "silent device: %d, expected %d\n", audio->IsSilent(), expectSilent);
         std::exit(2);
     }
-    if (expectSilent && !LogRecord::Contains("sound is silent")) std::exit(3);
+    if (expectSilent && !LogRecord::Contains("running silent")) std::exit(3);
     world.CreateObject("Camera")->AddComponent<AudioListener>();
     SceneObject* car = world.CreateObject("Car");
     for (int i = 0; i < 40; ++i) {
@@ -64,6 +65,25 @@ TEST(AudioSystemDeathTest, WithoutASoundCardItFallsBackToSilence) {
             RunBusyScene(true);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// The system's sound layer told to use an empty configuration has no device to offer, and says so
+// loudly on stderr, as it does on a machine without a sound card: a player sees only our one line.
+TEST(AudioSystemDeathTest, WithoutASoundCardNothingButOurLineIsPrinted) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string emptyConfig = ::testing::TempDir() + "kora-empty-alsa.conf";
+    std::fclose(std::fopen(emptyConfig.c_str(), "w"));
+    EXPECT_EXIT(
+        {
+            setenv("ALSOFT_DRIVERS", "alsa", 1);
+            setenv("ALSA_CONFIG_PATH", emptyConfig.c_str(), 1);
+            unsetenv("ALSOFT_LOGLEVEL");
+            ProjectSettings settings;
+            World world(settings, "/nonexistent");
+            auto audio = AudioSystem::Install(world, false);
+            std::exit(audio->IsSilent() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "^Audio: no sound device, running silent\n$");
 }
 
 TEST(AudioSystemDeathTest, DrivesRealOpenALVoices) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "Fixture.h"
 #include "TestComponents.h"
+#include "platform/core/Log.h"
 #include "platform/core/SceneBuilder.h"
 
 using namespace kora;
@@ -53,7 +56,17 @@ TEST_F(SceneLoad, BadFilesAreRefusedWithFileAndPathAndTheSceneStays) {
         std::string text;
         std::vector<std::string> fragments;
     } cases[] = {
-        {"malformed", "{\"objects\": [\n  {\"name\": \"A\",,}\n]}", {"Bad.json:2:", "malformed JSON"}},
+        // A syntax error points at the start of the bad token: the second comma, the string after
+        // a missing comma, the word that is not a literal; a number too large for a double too.
+        {"malformed", "{\"objects\": [\n  {\"name\": \"A\",,}\n]}", {"Bad.json:2:16: malformed JSON", "unexpected ','"}},
+        {"missing comma", "{\"objects\": [\n  {\"name\": \"A\" \"tag\": 1}\n]}", {"Bad.json:2:16:", "string literal"}},
+        {"bad literal", "{\"objects\": [\n  {\"active\": tru }\n]}", {"Bad.json:2:14:", "last read: 'tru '"}},
+        {"bad literal after a number", "{\"objects\": [\n  {\"x\": 12ab}]}", {"Bad.json:2:11:", "last read: 'a'"}},
+        {"bad number", "{\"objects\": [\n  {\"x\": -}]}", {"Bad.json:2:9:", "invalid number"}},
+        {"number too large", "{\"objects\": [\n  {\"name\": \"A\", \"position\": [1e999, 0, 0]}\n]}",
+         {"Bad.json:2:30:", "number overflow parsing '1e999'"}},
+        {"empty", "", {"Bad.json:1:1:", "unexpected end of input"}},
+        {"folder", "", {"Bad.json: is a folder, not a file"}},
         {"not an object", "[1, 2]", {"one JSON object"}},
         {"too deep", std::string(300, '[') + std::string(300, ']'), {"nesting too deep"}},
         {"unknown component", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
@@ -85,7 +98,11 @@ TEST_F(SceneLoad, BadFilesAreRefusedWithFileAndPathAndTheSceneStays) {
     World& w = MakeWorld();
     ASSERT_TRUE(w.LoadSceneNow("First"));
     for (const auto& c : cases) {
-        Write("scenes/Bad.json", c.text);
+        std::filesystem::remove_all(dir / "scenes/Bad.json");
+        if (std::string(c.name) == "folder")
+            std::filesystem::create_directory(dir / "scenes/Bad.json");
+        else
+            Write("scenes/Bad.json", c.text);
         std::string error;
         EXPECT_FALSE(w.LoadScene("Bad", &error)) << c.name;
         for (const auto& f : c.fragments) EXPECT_NE(error.find(f), std::string::npos) << c.name << ": " << error;
@@ -141,4 +158,24 @@ TEST_F(SceneLoad, PrefabThatContainsItselfIsRefused) {
     std::string error;
     EXPECT_FALSE(w.LoadScene("Bad", &error));
     EXPECT_NE(error.find("contains itself"), std::string::npos) << error;
+}
+
+TEST_F(SceneLoad, RootObjectsOfTheSameNameAreNamedInAWarningAndReferencesFindTheFirst) {
+    Write("scenes/First.json", R"({"objects": [
+        {"name": "Car", "components": [{"type": "Everything", "number": 1}]},
+        {"name": "Road"},
+        {"name": "Car", "components": [{"type": "Everything", "number": 2}]},
+        {"name": "Driver", "components": [{"type": "Everything", "other": "Car"}]}
+    ]})");
+    LogRecord::Clear();
+    World& w = MakeWorld();
+    ASSERT_TRUE(w.LoadSceneNow("First"));
+    EXPECT_TRUE(LogRecord::Contains("First.json: /objects/2 and /objects/0 are both named \"Car\"")) << [] {
+        std::string all;
+        for (const auto& line : LogRecord::Lines()) all += line + "\n";
+        return all;
+    }();
+    auto* driver = w.Find("Driver")->GetComponent<Everything>();
+    ASSERT_NE(driver->other.Get(), nullptr);
+    EXPECT_EQ(driver->other.Get()->GetComponent<Everything>()->number, 1);
 }
