@@ -119,7 +119,8 @@ bool EngineHost::Start(std::string& error) {
     PhysicsWorld::Install(world);
 #endif
 #ifdef HAS_KORA_AUDIO
-    world.OwnSystem(AudioSystem::Install(world, headless_));
+    world.OwnSystem(options_.audioFile.empty() ? AudioSystem::Install(world, headless_)
+                                               : AudioSystem::InstallRecording(world, options_.audioFile));
 #endif
 #ifdef HAS_KORA_ANIM
     world.OwnSystem(Tweens::Install(world));
