@@ -93,6 +93,12 @@ double MixRecording::Power(const std::vector<double>& signal, double from, doubl
 
 double MixRecording::PeakDb() const { return maxAbs_ > 0 ? 20 * std::log10(maxAbs_ / 32768.0) : kMinusInf; }
 
+double MixRecording::PeakDb(double from, double to) const {
+    double peak = 0;
+    for (size_t i = 2 * Frame(from); i < 2 * Frame(to); ++i) peak = std::max(peak, std::abs(raw_[i]));
+    return peak > 0 ? 20 * std::log10(peak) : kMinusInf;
+}
+
 bool MixRecording::TouchesFullScale() const { return maxAbs_ >= 32767; }
 
 double MixRecording::Loudness(double from, double to) const { return -0.691 + Db(Power(weighted_, from, to)); }
@@ -110,6 +116,45 @@ double MixRecording::LevelOverBed(double at, double seconds) const {
     double window = Power(weighted_, at, at + seconds);
     if (bed <= 0) return window > 0 ? std::numeric_limits<double>::infinity() : kMinusInf;
     return Db((window - bed) / bed);
+}
+
+double MixRecording::ClipOverBed(double at, const AudioClip& clip) const {
+    // The clip as the mixer plays it: mono (a centred source), resampled to the recording's rate.
+    const size_t length = static_cast<size_t>(clip.LengthSeconds() * rate_);
+    std::vector<double> c(length);
+    const double step = static_cast<double>(clip.sampleRate) / rate_;
+    const size_t frames = clip.Frames();
+    for (size_t i = 0; i < length; ++i) {
+        double p = i * step;
+        size_t k = static_cast<size_t>(p);
+        double f = p - k;
+        auto at = [&](size_t n) { return n < frames ? clip.samples[n * clip.channels] / 32768.0 : 0.0; };
+        c[i] = at(k) * (1 - f) + at(k + 1) * f;
+    }
+    double cc = 0;
+    for (double v : c) cc += v * v;
+    if (cc <= 0) return kMinusInf;
+
+    const long start = static_cast<long>(at * rate_);
+    const long total = static_cast<long>(raw_.size() / 2);
+    auto mono = [&](long n) { return n >= 0 && n < total ? (raw_[2 * n] + raw_[2 * n + 1]) / 2 : 0.0; };
+    double bestFit = 0, bestDot = 0;
+    long bestLag = 0;
+    const long reach = rate_ / 250;  // 4 ms either way
+    for (long lag = -reach; lag <= reach; ++lag) {
+        double dot = 0;
+        for (size_t i = 0; i < length; ++i) dot += mono(start + lag + static_cast<long>(i)) * c[i];
+        if (dot * dot / cc > bestFit) bestFit = dot * dot / cc, bestDot = dot, bestLag = lag;
+    }
+    if (bestDot <= 0) return kMinusInf;  // only an upside-down match: not this clip
+    double all = 0;
+    for (size_t i = 0; i < length; ++i) {
+        double v = mono(start + bestLag + static_cast<long>(i));
+        all += v * v;
+    }
+    double rest = all - bestFit;
+    if (rest <= 0) return std::numeric_limits<double>::infinity();
+    return Db(bestFit / rest);
 }
 
 double MixRecording::LongestQuiet(double from, double to, double floorDb) const {

@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+namespace kora {
+class AudioClip;
+}
+
 namespace kora::test {
 
 struct Mark {
@@ -30,6 +34,8 @@ public:
     // dBFS of the largest sample (0 = full scale); and whether any sample sits at full scale.
     double PeakDb() const;
     bool TouchesFullScale() const;
+    // dBFS of the largest sample in [from, to).
+    double PeakDb(double from, double to) const;
     // K-weighted loudness (LUFS) of [from, to).
     double Loudness(double from, double to) const;
     // Short-term loudness: 3-second windows every second across [from, to); their values.
@@ -40,6 +46,10 @@ public:
     // the power it adds over the bed's (the window's K-weighted power less the bed's), against
     // the bed's; -inf when it adds nothing.
     double LevelOverBed(double at, double seconds) const;
+    // How far a clip played at `at` stands over everything else sounding with it, in dB: the clip's
+    // own waveform is found in the mix (the best-fitting gain within a few milliseconds of `at`),
+    // and its power over its length is set against the power of the rest. -inf when not found.
+    double ClipOverBed(double at, const AudioClip& clip) const;
     // The longest run within [from, to) where 50 ms windows are all quieter than `floorDb` RMS.
     double LongestQuiet(double from, double to, double floorDb) const;
     // Seconds after `at` until every later 10 ms window up to `until` is quieter than `floorDb`;

@@ -1,6 +1,8 @@
 // Prints the measures of a recorded mix: kora_mix_report FILE.wav [FROM TO]
 // (FROM..TO, in seconds, is the stretch the loudness is read over; the whole file by default).
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -27,6 +29,12 @@ int main(int argc, char** argv) {
     for (double v : st) lo = std::min(lo, v), hi = std::max(hi, v);
     std::printf("%.1f s; peak %.2f dBFS%s; loudness %.1f LUFS over %.0f..%.0f s, short-term %.1f..%.1f\n", mix.Seconds(),
                 mix.PeakDb(), mix.TouchesFullScale() ? " (FULL SCALE)" : "", mix.Loudness(from, to), from, to, lo, hi);
+    std::vector<std::pair<double, double>> loudest;  // (peak, second)
+    for (double t = 0; t + 0.5 <= mix.Seconds(); t += 0.5) loudest.emplace_back(mix.PeakDb(t, t + 0.5), t);
+    std::sort(loudest.rbegin(), loudest.rend());
+    std::printf("loudest:");
+    for (size_t i = 0; i < loudest.size() && i < 6; ++i) std::printf(" %.2f dBFS at %.1f s;", loudest[i].first, loudest[i].second);
+    std::printf("\n");
     for (const auto& m : mix.Marks()) {
         if (m.what != "play") {
             std::printf("%8.3f %s: silent after %.3f s\n", m.seconds, m.what.c_str(),
@@ -34,9 +42,10 @@ int main(int argc, char** argv) {
             continue;
         }
         const kora::AudioClip* c = kora::AudioClips::Get(m.clip);
-        double len = c ? std::min(c->LengthSeconds(), 1.0) : 0.3;
+        // Music and engines loop: no single moment to find.
+        if (!c || c->LengthSeconds() > 2 || m.bus == "music" || m.bus == "engine" || m.bus == "traffic") continue;
         std::printf("%8.3f play %-14s %-9s %+6.1f dB over the bed\n", m.seconds, m.clip.c_str(), m.bus.c_str(),
-                    mix.LevelOverBed(m.seconds, len));
+                    mix.ClipOverBed(m.seconds, *c));
     }
     return 0;
 }
