@@ -138,8 +138,12 @@ void AudioSystem::OnFrameEnd(World& world) {
         if (auto it = fadingIn_.find(id); it != fadingIn_.end() && it->second + dt < kResumeFadeSeconds)
             fadingIn[id] = it->second + dt;
     }
+    // A start within its first frame (it has run at most one frame's clock) is from the top.
+    auto fromTheTop = [&](size_t request) {
+        return wanted_[request].instance->seconds <= dt * wanted_[request].source->EffectivePitch() + 1e-6;
+    };
     for (auto [request, voice] : plan.started)
-        if (wanted_[request].instance->seconds > 1e-4) fadingIn[requests_[request].id] = 0;
+        if (!fromTheTop(request)) fadingIn[requests_[request].id] = 0;
     fadingIn_ = std::move(fadingIn);
 
     auto settingsOf = [&](size_t request) {
@@ -158,7 +162,7 @@ void AudioSystem::OnFrameEnd(World& world) {
     for (auto [request, voice] : plan.kept) device_->Update(voice, settingsOf(request));
     for (auto [request, voice] : plan.started) {
         const AudioSource::Instance& instance = *wanted_[request].instance;
-        if (instance.seconds <= 1e-4)
+        if (fromTheTop(request))
             device_->Mark("play " + instance.clip->name + " " + BusName(wanted_[request].source->bus));
         device_->Start(voice, *instance.clip, instance.seconds, settingsOf(request));
     }
