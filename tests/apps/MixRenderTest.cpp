@@ -118,3 +118,28 @@ TEST_F(MixRender, NoGapOnTheRoadAndSilenceSoonAfterAPause) {
 
 }  // namespace
 }  // namespace kora::test
+
+namespace kora::test {
+namespace {
+
+// The stored sound setting holds from a scene's first frame: a muted player's menu makes no sound.
+TEST(StoredSound, TheMenuStartsAsTheStoredSettingSays) {
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("kora-muted-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    const std::string data = " --data-dir " + (dir / "data").string();
+    for (auto [stored, heard] : {std::pair{"1", false}, {"0", true}}) {
+        ASSERT_EQ(RunKora(std::string("prefs set PlayerVolume ") + stored + data).code, 0);
+        const std::string wav = (dir / "menu.wav").string();
+        auto run = RunKora("--headless --scene MainMenu --seconds 1.5 --quiet --audio-file " + wav + data);
+        ASSERT_EQ(run.code, 0) << run.out;
+        MixRecording mix;
+        std::string error;
+        ASSERT_TRUE(mix.Load(wav, error)) << error;
+        if (heard) EXPECT_GT(mix.RmsDb(0, mix.Seconds()), -40) << "PlayerVolume 0: the menu music plays";
+        else EXPECT_LT(mix.PeakDb(), -80) << "PlayerVolume 1: muted from the first frame";
+    }
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace kora::test
