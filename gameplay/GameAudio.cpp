@@ -12,11 +12,11 @@ namespace kora::GameAudio {
 namespace {
 
 // The mix, set by ear and by measuring a recording of the night highway (kora --audio-file, read
-// with kora_mix_report). The player's feedback sits on top at full level, each clip 3 to 10 dB over
+// with kora_mix_report). The player's feedback sits on top at full level, each clip 2 to 10 dB over
 // everything else while it sounds; the music and the engine make the bed under it, and traffic is
-// heard as cars pass close. The master gain then lifts the whole to about -19 LUFS (short-term
-// -25 to -14 on the highway) with its peaks, the battery pickups, under -1 dBFS: the peaks, not
-// the loudness, set how loud the mix can go.
+// heard as cars pass close. The master gain then lifts the whole to about -17 LUFS short-term on
+// the highway (-23 to -12 from quiet stretches to a pickup) with its peaks, the battery pickups,
+// under -1.5 dBFS. The feedback clips' peaks, not the loudness, set how loud the mix can go.
 struct BusLevel {
     AudioBus bus;
     float level;
@@ -25,7 +25,7 @@ constexpr BusLevel kMix[] = {
     {AudioBus::Feedback, 1.0f},  {AudioBus::Interface, 0.5f}, {AudioBus::Music, 0.25f},
     {AudioBus::Engine, 0.25f},   {AudioBus::Traffic, 0.25f},  {AudioBus::Effects, 0.3f},
 };
-constexpr float kMasterGain = 2.5f;
+constexpr float kMasterGain = 3.2f;
 
 // Feedback outranks the bed when voices run short.
 constexpr int kFeedbackPriority = 32;

@@ -54,10 +54,10 @@ SampleBuffer BatteryBuzz() {
     }
     // The crackle's spikes would set the peak: saturate them so the buzz itself carries.
     out.NormalizePeak(1.0f);
-    out.Gain(2.5f);
+    out.Gain(5.0f);
     out.SoftClip();
     // Played at full volume where a coin plays at 0.3: this level keeps the two near each other.
-    out.NormalizePeak(0.45f);
+    out.NormalizePeak(0.3f);
     return out;
 }
 
@@ -80,7 +80,7 @@ SampleBuffer LowBattery() {
         out.samples[i] = soften.Process(sq.Next(hz)) * level;
     }
     // A square wave is loud for its peak: this level already stands well over a driving mix.
-    out.NormalizePeak(0.5f);
+    out.NormalizePeak(0.4f);
     return out;
 }
 

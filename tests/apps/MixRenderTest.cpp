@@ -92,7 +92,8 @@ TEST_F(MixRender, TheMixIsLoudWithoutClipping) {
     ASSERT_GT(shortTerm.size(), 10u);
     std::sort(shortTerm.begin(), shortTerm.end());
     const double median = shortTerm[shortTerm.size() / 2];
-    EXPECT_GT(median, -23.0) << "short-term loudness, median of the drive";
+    EXPECT_GT(median, -19.0) << "short-term loudness, median of the drive: about -16 LUFS";
+    EXPECT_LT(median, -14.0) << "short-term loudness, median of the drive: about -16 LUFS";
     EXPECT_LT(shortTerm.back(), -10.0) << "short-term loudness, loudest";
     std::printf("peak %.2f dBFS; loudness %.1f LUFS; short-term %.1f (median) %.1f..%.1f LUFS\n", mix.PeakDb(),
                 mix.Loudness(8, end), median, shortTerm.front(), shortTerm.back());
