@@ -152,7 +152,9 @@ public:
     }
 
     void Mark(const std::string& label) override {
-        if (marks_) std::fprintf(marks_, "%.4f %s\n", static_cast<double>(renderedFrames_) / kFileRate, label.c_str());
+        if (!marks_) return;
+        std::fprintf(marks_, "%.4f %s\n", static_cast<double>(renderedFrames_) / kFileRate, label.c_str());
+        std::fflush(marks_);  // few and precious: kept even if the run is killed
     }
 
 private:

@@ -123,6 +123,7 @@ bool WavStream::Open(const std::string& path, int sampleRate, std::string& error
     }
     sampleRate_ = sampleRate;
     dataBytes_ = 0;
+    patchedBytes_ = 0;
     std::vector<uint8_t> header = Header(2, sampleRate_, 0);  // sizes filled in on Close
     std::fwrite(header.data(), 1, header.size(), file_);
     return true;
@@ -138,13 +139,23 @@ void WavStream::Append(const std::vector<int16_t>& interleaved) {
     for (int16_t s : interleaved) PutU16(out, static_cast<uint16_t>(s));
     std::fwrite(out.data(), 1, out.size(), file_);
     dataBytes_ += bytes;
+    // Once a second of sound the sizes are brought up to date, so a run that is killed (or a
+    // window shut by the system) still leaves a file that plays.
+    if (dataBytes_ - patchedBytes_ >= static_cast<uint64_t>(sampleRate_) * 4) PatchHeader();
+}
+
+void WavStream::PatchHeader() {
+    std::vector<uint8_t> header = Header(2, sampleRate_, static_cast<uint32_t>(dataBytes_));
+    std::fseek(file_, 0, SEEK_SET);
+    std::fwrite(header.data(), 1, header.size(), file_);
+    std::fseek(file_, 0, SEEK_END);
+    std::fflush(file_);
+    patchedBytes_ = dataBytes_;
 }
 
 void WavStream::Close() {
     if (!file_) return;
-    std::vector<uint8_t> header = Header(2, sampleRate_, static_cast<uint32_t>(dataBytes_));
-    std::fseek(file_, 0, SEEK_SET);
-    std::fwrite(header.data(), 1, header.size(), file_);
+    PatchHeader();
     std::fclose(file_);
     file_ = nullptr;
 }

@@ -23,8 +23,9 @@ public:
     static bool Write(const std::string& path, const AudioClip& clip, std::string& error);
 };
 
-// A 16-bit stereo WAV file written as it grows (a recording); the header's sizes are set on Close
-// or destruction.
+// A 16-bit stereo WAV file written as it grows (a recording). The header's sizes are brought up
+// to date every second and on Close (or destruction): a recording cut short keeps all but its
+// last second.
 class WavStream {
 public:
     WavStream() = default;
@@ -37,9 +38,12 @@ public:
     void Close();
 
 private:
+    void PatchHeader();
+
     std::FILE* file_ = nullptr;
     int sampleRate_ = 0;
     uint64_t dataBytes_ = 0;
+    uint64_t patchedBytes_ = 0;
 };
 
 }  // namespace kora
