@@ -1,6 +1,7 @@
-// Voices on the sound card through OpenAL. Distance attenuation and panning laws are the system's
-// (so the silent device computes the same loudness): here every source is listener-relative with
-// OpenAL's own distance model switched off, and only its direction is passed on.
+// Voices on the sound card through OpenAL, or mixed by OpenAL into a WAV file (a recording).
+// Distance attenuation and panning laws are the system's (so the silent device computes the same
+// loudness): here every source is listener-relative with OpenAL's own distance model switched
+// off, and only its direction is passed on.
 
 #include <AL/al.h>
 #include <AL/alc.h>
