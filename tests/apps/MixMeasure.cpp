@@ -111,13 +111,6 @@ std::vector<double> MixRecording::ShortTerm(double from, double to) const {
 
 double MixRecording::RmsDb(double from, double to) const { return Db(Power(raw_, from, to) / 2); }
 
-double MixRecording::LevelOverBed(double at, double seconds) const {
-    double bed = Power(weighted_, at - 0.6, at - 0.05);
-    double window = Power(weighted_, at, at + seconds);
-    if (bed <= 0) return window > 0 ? std::numeric_limits<double>::infinity() : kMinusInf;
-    return Db((window - bed) / bed);
-}
-
 double MixRecording::ClipOverBed(double at, const AudioClip& clip) const {
     // The clip as the mixer plays it: mono (a centred source), resampled to the recording's rate.
     const size_t length = static_cast<size_t>(clip.LengthSeconds() * rate_);

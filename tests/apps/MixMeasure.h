@@ -42,10 +42,6 @@ public:
     std::vector<double> ShortTerm(double from, double to) const;
     // Plain RMS in dBFS of [from, to), both channels.
     double RmsDb(double from, double to) const;
-    // How far a sound starting at `at` and lasting `seconds` stands over the bed before it, in dB:
-    // the power it adds over the bed's (the window's K-weighted power less the bed's), against
-    // the bed's; -inf when it adds nothing.
-    double LevelOverBed(double at, double seconds) const;
     // How far a clip played at `at` stands over everything else sounding with it, in dB: the clip's
     // own waveform is found in the mix (the best-fitting gain within a few milliseconds of `at`),
     // and its power over its length is set against the power of the rest. -inf when not found.
