@@ -1,5 +1,6 @@
 #include "cameras/Kora_VehicleCamera.h"
 
+#include "platform/audio/AudioListener.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
@@ -18,6 +19,12 @@ constexpr float kFollowRate = 5;        // 1/s, tilt and field of view
 constexpr float kResetLiftMetres = 3;
 
 RigidBody* BodyOf(Transform* car) { return car ? car->Owner().GetComponent<RigidBody>() : nullptr; }
+
+// The player hears from the car the rig follows, facing the camera's way: from the camera itself,
+// metres behind, the car's own sounds (pickups, near misses, the battery warning) would be lost.
+void HearFrom(SceneObject& rig, Transform* car) {
+    if (auto* listener = rig.GetComponentInChildren<AudioListener>(true)) listener->hearFrom = car;
+}
 }  // namespace
 
 void Kora_VehicleCamera::Fields(FieldVisitor& f, Kora_VehicleCamera& c) {
@@ -57,6 +64,7 @@ void Kora_VehicleCamera::_playerCar(Transform* car) {
 
 void Kora_VehicleCamera::GetPlayerCar() {
     Transform* car = playerCar.Get();
+    HearFrom(Owner(), car);
     if (!car) return;
     playerRigid = BodyOf(car);
     Transform& rig = GetTransform();
@@ -76,7 +84,10 @@ void Kora_VehicleCamera::OnFrame() {
     Transform* car = playerCar.Get();
     if (!car) return;
     RigidBody* body = BodyOf(car);
-    if (playerRigid.Get() != body) playerRigid = body;
+    if (playerRigid.Get() != body) {
+        playerRigid = body;
+        HearFrom(Owner(), car);  // a car written straight into playerCar (no snap)
+    }
     if (!body) return;
 
     float dt = Time().deltaTime;

@@ -188,6 +188,7 @@ void Kora_TrafficCarController::CreateEngineSound() {
     }
     holder->GetTransform().SetLocalPosition(Vector3::Zero());
     holder->GetTransform().SetLocalRotation(Quaternion::Identity());
+    source->bus = AudioBus::Traffic;
     source->spatialBlend = 1;
     source->minDistance = 2;
     source->maxDistance = 5;

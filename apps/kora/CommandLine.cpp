@@ -15,6 +15,8 @@ const char* Usage() {
            "  kora --headless [--scene NAME] [--seconds S] [--dt D] [--seed N] [--data-dir DIR]\n"
            "       [--autopilot] [--no-drain] [--no-crash] [--traffic N] [--script FILE]\n"
            "                                    run without window or sound; prints one JSON line\n"
+           "  --audio-file FILE.wav             (either) record the sound to a WAV file on the game's\n"
+           "                                    clock, with FILE.wav.marks listing what played when\n"
            "  kora --check-content              load every scene, prefab and asset; exit 0, or 2\n"
            "  kora prefs list | get KEY | set KEY VALUE | set-text KEY VALUE [--data-dir DIR]\n";
 }
@@ -137,6 +139,10 @@ std::optional<Options> ParseCommandLine(int argc, char** argv, std::string& erro
             const char* v = value("a file name");
             if (!v) return std::nullopt;
             o.screenshot = v;
+        } else if (arg == "--audio-file") {
+            const char* v = value("a WAV file name");
+            if (!v) return std::nullopt;
+            o.audioFile = v;
         } else if (arg == "--script") {
             const char* v = value("a script file");
             if (!v) return std::nullopt;

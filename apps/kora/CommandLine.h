@@ -21,6 +21,7 @@ struct Options {
     std::string screenshot;      // --screenshot FILE
     double screenshotAt = 2;     // --at SECONDS of real time since the first frame (or the game over)
     std::string script;          // --script FILE
+    std::string audioFile;       // --audio-file FILE.wav: record the sound instead of playing it
     int quality = -1;            // --quality 0|1|2
     int width = 1280, height = 720;  // --size WxH
     bool quiet = false;          // --quiet: no log echo on stderr

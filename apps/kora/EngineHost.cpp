@@ -11,6 +11,9 @@
 #ifdef HAS_KORA_AUDIO
 #include "platform/audio/AudioSystem.h"
 #endif
+#ifdef HAS_KORA_GAMEPLAY
+#include "gameplay/GameAudio.h"
+#endif
 #ifdef HAS_KORA_ANIM
 #include "platform/anim/Tween.h"
 #include "platform/anim/TweenRunner.h"
@@ -134,7 +137,11 @@ bool EngineHost::Start(std::string& error) {
     PhysicsWorld::Install(world);
 #endif
 #ifdef HAS_KORA_AUDIO
-    world.OwnSystem(AudioSystem::Install(world, headless_));
+    world.OwnSystem(options_.audioFile.empty() ? AudioSystem::Install(world, headless_)
+                                               : AudioSystem::InstallRecording(world, options_.audioFile));
+#ifdef HAS_KORA_GAMEPLAY
+    GameAudio::InstallSceneSound(world);  // the game's mix, and the stored sound setting in every scene
+#endif
 #endif
 #ifdef HAS_KORA_ANIM
     world.OwnSystem(Tweens::Install(world));

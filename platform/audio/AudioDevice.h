@@ -27,12 +27,24 @@ public:
     virtual void Start(int voice, const AudioClip& clip, double offsetSeconds, const VoiceSettings& settings) = 0;
     virtual void Update(int voice, const VoiceSettings& settings) = 0;
     virtual void Stop(int voice) = 0;
+    // Gain on the whole mix, after every voice (may exceed 1).
+    virtual void SetMasterGain(float) {}
+    // Called once per frame after the voices are set, with the frame's real seconds: a device that
+    // renders on the game's clock (to a file) mixes that much sound here; a sound card ignores it.
+    virtual void Render(double /*seconds*/) {}
+    // A labelled moment at the current place of the output ("play Coin", "pause"): a recording
+    // keeps it beside the sound so a listener or a test can find what happened where.
+    virtual void Mark(const std::string& /*label*/) {}
 
     static constexpr int kMaxVoices = 32;
 
     static std::unique_ptr<AudioDevice> Silent(int voices = kMaxVoices);
     // The sound card through OpenAL, or nullptr with `error` set when no output device opens.
     static std::unique_ptr<AudioDevice> OpenAL(std::string& error);
+    // OpenAL mixing into a 16-bit stereo WAV file at `path` instead of a sound card, on the game's
+    // clock (as fast as the game runs). Marks go to `path` + ".marks", one "SECONDS LABEL" a line.
+    // nullptr with `error` set when the file or the mixer cannot be opened.
+    static std::unique_ptr<AudioDevice> OpenALToFile(const std::string& path, std::string& error);
 };
 
 }  // namespace kora

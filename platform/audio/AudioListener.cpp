@@ -4,10 +4,30 @@
 
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/Transform.h"
 
 namespace kora {
 
 KORA_REGISTER_COMPONENT(AudioListener);
+
+void AudioListener::Fields(FieldVisitor& f, AudioListener& l) { f("hearFrom", l.hearFrom); }
+
+Vector3 AudioListener::HearingPosition() const {
+    const Transform* from = hearFrom.Get();
+    return from ? from->Position() : GetTransform().Position();
+}
+
+Quaternion AudioListener::HearingRotation() const {
+    if (!hearFrom.Get()) return GetTransform().Rotation();
+    // Ears stay level: a camera looking down at the car must not put the road ahead "below".
+    // A camera looking straight down has the screen's top as its ahead.
+    Vector3 ahead = GetTransform().Forward();
+    ahead.y = 0;
+    if (ahead.SqrMagnitude() < 1e-6f) ahead = GetTransform().Up();
+    ahead.y = 0;
+    if (ahead.SqrMagnitude() < 1e-6f) return Quaternion::Identity();
+    return Quaternion::LookRotation(ahead.Normalized());
+}
 
 std::vector<AudioListener*>& AudioListener::Enabled() {
     static std::vector<AudioListener*> enabled;

@@ -36,6 +36,7 @@ void AudioSource::Fields(FieldVisitor& f, AudioSource& s) {
     f("maxDistance", s.maxDistance);
     f("rolloff", s.rolloff);
     f("priority", s.priority);
+    f("bus", s.bus);
     f("ignoreListenerPause", s.ignoreListenerPause);
     f("mute", s.mute);
     f("removeObjectWhenDone", s.removeObjectWhenDone);
@@ -192,7 +193,7 @@ float AudioSource::DistanceGain(Rolloff rolloff, float distance, float minDistan
 
 float AudioSource::Audibility(Vector3 listenerPosition) const {
     if (mute) return 0;
-    float v = std::clamp(Finite(volume, 0), 0.0f, 1.0f) * Listener::Volume();
+    float v = std::clamp(Finite(volume, 0), 0.0f, 1.0f) * AudioMix::Level(bus) * Listener::Volume();
     float blend = std::clamp(Finite(spatialBlend, 0), 0.0f, 1.0f);
     if (blend <= 0) return v;
     float d = Vector3::Distance(GetTransform().Position(), listenerPosition);

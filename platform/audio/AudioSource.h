@@ -3,13 +3,15 @@
 // it behaves the same with or without a sound card: the AudioSystem only mirrors it onto a voice.
 //
 // Scene files set the fields below, e.g.
-//   { "type": "AudioSource", "clip": "EngineHum", "loop": true, "spatialBlend": 1, "maxDistance": 40 }
+//   { "type": "AudioSource", "clip": "EngineHum", "loop": true, "spatialBlend": 1, "maxDistance": 40,
+//     "bus": "engine" }
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/audio/AudioMix.h"
 #include "platform/core/Component.h"
 #include "platform/core/Field.h"
 #include "platform/core/Math.h"
@@ -32,6 +34,7 @@ public:
     float maxDistance = 50;              // metres: silent from here on
     Rolloff rolloff = Rolloff::Inverse;  // how volume falls between min and max distance
     int priority = 128;                  // 0 most important .. 256 least, when voices run short
+    AudioBus bus = AudioBus::Effects;    // which level of the mix it plays at (AudioMix)
     bool ignoreListenerPause = false;    // keeps playing while Listener::SetPaused(true) (menu sounds)
     bool mute = false;                   // silent, yet time still runs
     bool removeObjectWhenDone = false;   // destroys this object once its sound has finished
@@ -86,7 +89,7 @@ public:
     };
     const Instance* MainInstance() const { return main_.clip ? &main_ : nullptr; }
     const std::vector<Instance>& OneShots() const { return oneShots_; }
-    // volume * listener volume * distance falloff blended by spatialBlend; 0 when muted.
+    // volume * bus level * listener volume * distance falloff blended by spatialBlend; 0 when muted.
     float Audibility(Vector3 listenerPosition) const;
     float EffectivePitch() const;
     bool EffectiveLoop() const { return loop; }
@@ -116,3 +119,4 @@ private:
 }  // namespace kora
 
 KORA_ENUM_NAMES(kora::AudioSource::Rolloff, "linear", "inverse");
+KORA_ENUM_NAMES(kora::AudioBus, "effects", "music", "engine", "traffic", "feedback", "interface");

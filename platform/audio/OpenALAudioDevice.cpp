@@ -1,9 +1,13 @@
-// Voices on the sound card through OpenAL. Distance attenuation and panning laws are the system's
-// (so the silent device computes the same loudness): here every source is listener-relative with
-// OpenAL's own distance model switched off, and only its direction is passed on.
+// Voices on the sound card through OpenAL, or mixed by OpenAL into a WAV file (a recording).
+// Distance attenuation and panning laws are the system's (so the silent device computes the same
+// loudness): here every source is listener-relative with OpenAL's own distance model switched
+// off, and only its direction is passed on.
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
+
+#include <cstdio>
 
 #include <unistd.h>
 
@@ -15,6 +19,7 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioDevice.h"
+#include "platform/audio/WavFile.h"
 #include "platform/core/Log.h"
 
 namespace kora {
@@ -92,6 +97,43 @@ public:
             error = "cannot create a context on \"" + DeviceName() + "\"";
             return false;
         }
+        return TakeVoices(error);
+    }
+
+    // The same mixer with no sound card behind it: each Render mixes the frame's samples and
+    // appends them to a WAV file, so a recording follows the game's clock exactly, however fast the
+    // game runs.
+    bool OpenToFile(const std::string& path, std::string& error) {
+        auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+        render_ = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+        if (!openLoopback || !render_) {
+            error = "this OpenAL cannot mix to memory (no ALC_SOFT_loopback)";
+            return false;
+        }
+        device_ = openLoopback(nullptr);
+        if (!device_) {
+            error = "cannot open OpenAL's loopback mixer";
+            return false;
+        }
+        const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
+                                     ALC_FREQUENCY, kFileRate, ALC_HRTF_SOFT, ALC_FALSE, 0};
+        context_ = alcCreateContext(device_, attributes);
+        if (!context_ || !alcMakeContextCurrent(context_)) {
+            error = "cannot create a context on OpenAL's loopback mixer";
+            return false;
+        }
+        if (!file_.Open(path, kFileRate, error)) return false;
+        marks_ = std::fopen((path + ".marks").c_str(), "w");
+        if (!marks_) {
+            error = "cannot write \"" + path + ".marks\"";
+            return false;
+        }
+        if (!TakeVoices(error)) return false;
+        Logf("Audio: recording to \"%s\"", path.c_str());
+        return true;
+    }
+
+    bool TakeVoices(std::string& error) {
         alDistanceModel(AL_NONE);
         // Take as many voices as the implementation gives, up to the limit.
         for (int i = 0; i < kMaxVoices; ++i) {
@@ -112,6 +154,7 @@ public:
     }
 
     ~OpenALAudioDevice() override {
+        if (marks_) std::fclose(marks_);
         if (context_) {
             alcMakeContextCurrent(context_);
             for (ALuint s : sources_) {
@@ -154,6 +197,31 @@ public:
         alSourcei(s, AL_BUFFER, 0);
     }
 
+    void SetMasterGain(float gain) override {
+        Bind();
+        alListenerf(AL_GAIN, gain);
+    }
+
+    void Render(double seconds) override {
+        if (!render_ || !(seconds > 0)) return;
+        // Whole samples only; the fraction carries over, so the file's length tracks the clock.
+        pendingFrames_ += seconds * kFileRate;
+        auto frames = static_cast<ALCsizei>(pendingFrames_);
+        pendingFrames_ -= frames;
+        if (frames <= 0) return;
+        Bind();
+        mixed_.resize(static_cast<size_t>(frames) * 2);
+        render_(device_, mixed_.data(), frames);
+        file_.Append(mixed_);
+        renderedFrames_ += frames;
+    }
+
+    void Mark(const std::string& label) override {
+        if (!marks_) return;
+        std::fprintf(marks_, "%.4f %s\n", static_cast<double>(renderedFrames_) / kFileRate, label.c_str());
+        std::fflush(marks_);  // few and precious: kept even if the run is killed
+    }
+
 private:
     // AL calls go to the current context; another device (a second world) may have taken it.
     void Bind() {
@@ -193,8 +261,16 @@ private:
         return buffer;
     }
 
+    static constexpr int kFileRate = 48000;
+
     ALCdevice* device_ = nullptr;
     ALCcontext* context_ = nullptr;
+    LPALCRENDERSAMPLESSOFT render_ = nullptr;  // set only when mixing to a file
+    WavStream file_;
+    std::FILE* marks_ = nullptr;
+    std::vector<int16_t> mixed_;
+    double pendingFrames_ = 0;
+    long long renderedFrames_ = 0;
     std::vector<ALuint> sources_;
     std::unordered_map<const AudioClip*, ALuint> buffers_;
 };
@@ -204,6 +280,12 @@ private:
 std::unique_ptr<AudioDevice> AudioDevice::OpenAL(std::string& error) {
     auto device = std::make_unique<OpenALAudioDevice>();
     if (!device->Open(error)) return nullptr;
+    return device;
+}
+
+std::unique_ptr<AudioDevice> AudioDevice::OpenALToFile(const std::string& path, std::string& error) {
+    auto device = std::make_unique<OpenALAudioDevice>();
+    if (!device->OpenToFile(path, error)) return nullptr;
     return device;
 }
 

@@ -52,7 +52,12 @@ SampleBuffer BatteryBuzz() {
                   spark.Process(noise.White()) * 0.25f * crackle;
         out.samples[i] = v * env.Level(t, 0.5f);
     }
-    out.NormalizePeak(0.8f);
+    // The crackle's spikes would set the peak: saturate them so the buzz itself carries.
+    out.NormalizePeak(1.0f);
+    out.Gain(5.0f);
+    out.SoftClip();
+    // Played at full volume where a coin plays at 0.3: this level keeps the two near each other.
+    out.NormalizePeak(0.3f);
     return out;
 }
 
@@ -74,7 +79,8 @@ SampleBuffer LowBattery() {
         }
         out.samples[i] = soften.Process(sq.Next(hz)) * level;
     }
-    out.NormalizePeak(0.75f);
+    // A square wave is loud for its peak: this level already stands well over a driving mix.
+    out.NormalizePeak(0.4f);
     return out;
 }
 
@@ -91,6 +97,10 @@ SampleBuffer NearMiss() {
         if ((i & 7) == 0) band.Set(350.0f + 2600.0f * pass * (t < 0.28f ? 1.0f : 0.7f), 1.6f);
         out.samples[i] = low.Process(band.Process(noise.White())) * (0.1f + pass);
     }
+    // Noise peaks far over its body: saturated, the whoosh is heard over traffic at a low volume.
+    out.NormalizePeak(1.0f);
+    out.Gain(3.0f);
+    out.SoftClip();
     out.FadeIn(0.02f);
     out.FadeOut(0.1f);
     out.NormalizePeak(0.8f);

@@ -2,6 +2,7 @@
 
 #include "platform/core/FileRead.h"
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <vector>
@@ -81,21 +82,27 @@ bool WavFile::Read(const std::string& path, AudioClip& clip, std::string& error)
     return Parse(bytes.data(), bytes.size(), path, clip, error);
 }
 
-bool WavFile::Write(const std::string& path, const AudioClip& clip, std::string& error) {
+namespace {
+std::vector<uint8_t> Header(int channels, int sampleRate, uint32_t dataBytes) {
     std::vector<uint8_t> out;
-    uint32_t dataBytes = static_cast<uint32_t>(clip.samples.size() * 2);
     out.insert(out.end(), {'R', 'I', 'F', 'F'});
     PutU32(out, 36 + dataBytes);
     out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
     PutU32(out, 16);
     PutU16(out, kFormatPcm);
-    PutU16(out, static_cast<uint16_t>(clip.channels));
-    PutU32(out, static_cast<uint32_t>(clip.sampleRate));
-    PutU32(out, static_cast<uint32_t>(clip.sampleRate * clip.channels * 2));
-    PutU16(out, static_cast<uint16_t>(clip.channels * 2));
+    PutU16(out, static_cast<uint16_t>(channels));
+    PutU32(out, static_cast<uint32_t>(sampleRate));
+    PutU32(out, static_cast<uint32_t>(sampleRate * channels * 2));
+    PutU16(out, static_cast<uint16_t>(channels * 2));
     PutU16(out, 16);
     out.insert(out.end(), {'d', 'a', 't', 'a'});
     PutU32(out, dataBytes);
+    return out;
+}
+}  // namespace
+
+bool WavFile::Write(const std::string& path, const AudioClip& clip, std::string& error) {
+    std::vector<uint8_t> out = Header(clip.channels, clip.sampleRate, static_cast<uint32_t>(clip.samples.size() * 2));
     for (int16_t s : clip.samples) PutU16(out, static_cast<uint16_t>(s));
     std::ofstream file(path, std::ios::binary);
     if (!file.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()))) {
@@ -103,6 +110,54 @@ bool WavFile::Write(const std::string& path, const AudioClip& clip, std::string&
         return false;
     }
     return true;
+}
+
+WavStream::~WavStream() { Close(); }
+
+bool WavStream::Open(const std::string& path, int sampleRate, std::string& error) {
+    Close();
+    file_ = std::fopen(path.c_str(), "wb");
+    if (!file_) {
+        error = "cannot write \"" + path + "\"";
+        return false;
+    }
+    sampleRate_ = sampleRate;
+    dataBytes_ = 0;
+    patchedBytes_ = 0;
+    std::vector<uint8_t> header = Header(2, sampleRate_, 0);  // sizes filled in on Close
+    std::fwrite(header.data(), 1, header.size(), file_);
+    return true;
+}
+
+void WavStream::Append(const std::vector<int16_t>& interleaved) {
+    if (!file_) return;
+    // RIFF sizes are 32-bit: past 4 GB (over six hours at 48 kHz stereo) the file stops growing.
+    const uint64_t bytes = interleaved.size() * 2;
+    if (dataBytes_ + bytes > 0xFFFFFF00u) return;
+    std::vector<uint8_t> out;
+    out.reserve(bytes);
+    for (int16_t s : interleaved) PutU16(out, static_cast<uint16_t>(s));
+    std::fwrite(out.data(), 1, out.size(), file_);
+    dataBytes_ += bytes;
+    // Once a second of sound the sizes are brought up to date, so a run that is killed (or a
+    // window shut by the system) still leaves a file that plays.
+    if (dataBytes_ - patchedBytes_ >= static_cast<uint64_t>(sampleRate_) * 4) PatchHeader();
+}
+
+void WavStream::PatchHeader() {
+    std::vector<uint8_t> header = Header(2, sampleRate_, static_cast<uint32_t>(dataBytes_));
+    std::fseek(file_, 0, SEEK_SET);
+    std::fwrite(header.data(), 1, header.size(), file_);
+    std::fseek(file_, 0, SEEK_END);
+    std::fflush(file_);
+    patchedBytes_ = dataBytes_;
+}
+
+void WavStream::Close() {
+    if (!file_) return;
+    PatchHeader();
+    std::fclose(file_);
+    file_ = nullptr;
 }
 
 }  // namespace kora

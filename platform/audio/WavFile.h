@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 namespace kora {
 
@@ -19,6 +21,29 @@ public:
                       std::string& error);
     static bool Read(const std::string& path, AudioClip& clip, std::string& error);
     static bool Write(const std::string& path, const AudioClip& clip, std::string& error);
+};
+
+// A 16-bit stereo WAV file written as it grows (a recording). The header's sizes are brought up
+// to date every second and on Close (or destruction): a recording cut short keeps all but its
+// last second.
+class WavStream {
+public:
+    WavStream() = default;
+    WavStream(const WavStream&) = delete;
+    WavStream& operator=(const WavStream&) = delete;
+    ~WavStream();
+
+    bool Open(const std::string& path, int sampleRate, std::string& error);
+    void Append(const std::vector<int16_t>& interleaved);  // left, right, left, right...
+    void Close();
+
+private:
+    void PatchHeader();
+
+    std::FILE* file_ = nullptr;
+    int sampleRate_ = 0;
+    uint64_t dataBytes_ = 0;
+    uint64_t patchedBytes_ = 0;
 };
 
 }  // namespace kora

@@ -557,7 +557,10 @@ void World::RunInvokes() {
 
 // ---------------- the frame ----------------
 
-void World::AddSystem(WorldSystem* s) { systems_.push_back(s); }
+// Once only: a system that registers itself may also be handed to OwnSystem.
+void World::AddSystem(WorldSystem* s) {
+    if (std::find(systems_.begin(), systems_.end(), s) == systems_.end()) systems_.push_back(s);
+}
 void World::RemoveSystem(WorldSystem* s) { std::erase(systems_, s); }
 
 void World::Tick(double realDelta) {

@@ -27,6 +27,7 @@ void VehicleEngineSound::OnStart() {
         if (!s) {
             s = child->AddComponent<AudioSource>();
             s->clip = clip;
+            s->bus = AudioBus::Engine;
             s->loop = true;
             s->spatialBlend = 1;
             s->minDistance = minDistance;

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "cameras/Kora_VehicleCamera.h"
+#include "platform/audio/AudioListener.h"
 #include "platform/core/World.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/Camera.h"
@@ -91,6 +92,23 @@ TEST_F(VehicleCameraTest, WritingThePropertyAttachesButThePlainFieldDoesNot) {
     EXPECT_EQ(rig->GetTransform().Position().z, 50);  // no snap
     Frames(1);
     EXPECT_EQ(chase->playerRigid.Get(), otherBody);  // taken in the next frame
+}
+
+TEST_F(VehicleCameraTest, TheListenerOnTheRigHearsFromTheFollowedCar) {
+    auto* listener = camera->Owner().AddComponent<AudioListener>();
+    Attach();
+    EXPECT_EQ(listener->hearFrom.Get(), &car->GetTransform());
+    car->GetTransform().SetPosition({2, 0, 40});
+    Frames(1);
+    EXPECT_EQ(listener->HearingPosition(), (Vector3{2, 0, 40})) << "the car's place, not the camera's";
+
+    SceneObject* other = world->CreateObject("Other");
+    other->AddComponent<RigidBody>();
+    chase->playerCar = &other->GetTransform();  // written straight in, as the level games do
+    Frames(1);
+    EXPECT_EQ(listener->hearFrom.Get(), &other->GetTransform());
+    chase->SetPlayerCar(nullptr);
+    EXPECT_EQ(listener->hearFrom.Get(), nullptr) << "no car: the camera hears for itself";
 }
 
 TEST_F(VehicleCameraTest, WithoutACarNothingMoves) {

@@ -1,6 +1,6 @@
 #pragma once
 // A world with the audio system on the silent device, a listener at the origin, and the global
-// listener state reset around each test.
+// listener state and the mix reset around each test.
 
 #include <gtest/gtest.h>
 
@@ -33,6 +33,7 @@ protected:
         std::filesystem::create_directories(dir / "audio");
         Listener::SetPaused(false);
         Listener::SetVolume(1);
+        AudioMix::Reset();
         LogRecord::Clear();
         world = std::make_unique<World>(settings, dir.string());
         audio = AudioSystem::Install(*world, AudioDevice::Silent(voices));
@@ -44,6 +45,7 @@ protected:
         world.reset();
         Listener::SetPaused(false);
         Listener::SetVolume(1);
+        AudioMix::Reset();
         std::filesystem::remove_all(dir);
     }
     void Frames(int n) {

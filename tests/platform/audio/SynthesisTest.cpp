@@ -27,7 +27,8 @@ TEST(SynthesisTest, EveryRecipeMakesFiniteAudibleSamplesWithinRange) {
         for (float s : buffer.samples) bad += !std::isfinite(s) || std::fabs(s) > 1.0f;
         EXPECT_EQ(bad, 0u) << b.name << ": samples that are not finite or outside -1..1";
         EXPECT_GT(buffer.Rms(), 0.02f) << b.name << " is (nearly) silent";
-        EXPECT_GT(buffer.Peak(), 0.3f) << b.name << " is too quiet to use";
+        // Clips are levelled against each other for the mix; none sits far down in the range.
+        EXPECT_GT(buffer.Peak(), 0.25f) << b.name << " is too quiet to use";
     }
 }
 

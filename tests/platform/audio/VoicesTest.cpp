@@ -152,6 +152,51 @@ TEST_F(VoicesTest, DeviceHearsLoudnessPitchAndDirectionFromTheListener) {
     EXPECT_NEAR(a->settings.gain, 0.5f * AudioSource::DistanceGain(AudioSource::Rolloff::Inverse, 10, 1, 50), 1e-5);
 }
 
+TEST_F(VoicesTest, AListenerHearingFromACarTakesItsPlaceAndTheCameraLevelFacing) {
+    UseRecordingDevice(8);
+    SceneObject* camera = world->Find("Camera");
+    camera->GetTransform().SetPosition({0, 4, -10});
+    camera->GetTransform().SetEulerAngles({25, 90, 0});  // behind and above, looking down along +X
+    SceneObject* car = world->CreateObject("Car");
+    car->GetTransform().SetPosition({0, 0, 20});
+    camera->GetComponent<AudioListener>()->hearFrom = &car->GetTransform();
+
+    const AudioClip* onCar = TestClip("HearOnCar", 1.0);
+    const AudioClip* ahead = TestClip("HearAhead", 1.0);
+    AudioSource* pickup = SourceAt("Pickup", onCar, {0, 0, 20});
+    pickup->maxDistance = 10;  // out of reach from the camera, 30 m away
+    SourceAt("Ahead", ahead, {10, 0, 20});
+    Frames(1);
+
+    const auto* p = VoiceOf(onCar);
+    const auto* a = VoiceOf(ahead);
+    ASSERT_TRUE(p && a);
+    EXPECT_FLOAT_EQ(p->settings.gain, 1) << "a sound on the car plays at its own volume";
+    EXPECT_NEAR(a->settings.direction.z, 1, 1e-4) << "ahead is the camera's way, without its pitch";
+    EXPECT_NEAR(a->settings.direction.y, 0, 1e-4);
+
+    world->Destroy(car);
+    Frames(2);
+    EXPECT_EQ(VoiceOf(onCar), nullptr) << "without its car the listener hears from the camera again";
+}
+
+TEST_F(VoicesTest, EachBusLevelScalesItsSourcesOnly) {
+    UseRecordingDevice(8);
+    const AudioClip* music = TestClip("BusMusic", 1.0);
+    const AudioClip* coin = TestClip("BusCoin", 1.0);
+    LoopingSource("Music", music)->bus = AudioBus::Music;
+    LoopingSource("Coin", coin)->bus = AudioBus::Feedback;
+    AudioMix::SetLevel(AudioBus::Music, 0.25f);
+    AudioMix::SetLevel(AudioBus::Engine, std::nanf(""));  // ignored
+    Frames(1);
+    EXPECT_FLOAT_EQ(VoiceOf(music)->settings.gain, 0.25f);
+    EXPECT_FLOAT_EQ(VoiceOf(coin)->settings.gain, 1);
+    EXPECT_FLOAT_EQ(AudioMix::Level(AudioBus::Engine), 1);
+    AudioMix::SetLevel(AudioBus::Music, 0);
+    Frames(1);
+    EXPECT_EQ(VoiceOf(music), nullptr) << "a silent bus holds no voice";
+}
+
 TEST_F(VoicesTest, AResumedSoundRestartsItsVoiceWhereItWasAndARestartFromTheTop) {
     UseRecordingDevice(4);
     const AudioClip* clip = TestClip("ResumeLoop", 2.0);
@@ -159,8 +204,8 @@ TEST_F(VoicesTest, AResumedSoundRestartsItsVoiceWhereItWasAndARestartFromTheTop)
     Frames(30);
     ASSERT_NE(VoiceOf(clip), nullptr);
     Listener::SetPaused(true);
-    Frames(5);
-    EXPECT_EQ(VoiceOf(clip), nullptr);
+    Frames(8);
+    EXPECT_EQ(VoiceOf(clip), nullptr) << "faded out and stopped";
     double held = s->PlaybackSeconds();
     Listener::SetPaused(false);
     Frames(1);
@@ -174,6 +219,41 @@ TEST_F(VoicesTest, AResumedSoundRestartsItsVoiceWhereItWasAndARestartFromTheTop)
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->starts, starts + 1) << "Play starts the voice over";
     EXPECT_NEAR(v->offset, kFrame, 1e-4);
+}
+
+TEST_F(VoicesTest, APauseFadesOutInATenthOfASecondAndTheResumeFadesIn) {
+    UseRecordingDevice(4);
+    const AudioClip* clip = TestClip("FadeLoop", 2.0);
+    AudioSource* s = LoopingSource("Music", clip);
+    Frames(10);
+    ASSERT_NE(VoiceOf(clip), nullptr);
+    ASSERT_FLOAT_EQ(VoiceOf(clip)->settings.gain, 1);
+
+    Listener::SetPaused(true);
+    const double held = s->PlaybackSeconds();  // the game stops at once
+    std::vector<float> gains;
+    for (int frame = 0; frame < 12 && VoiceOf(clip); ++frame) {
+        Frames(1);
+        if (const auto* v = VoiceOf(clip)) gains.push_back(v->settings.gain);
+    }
+    EXPECT_NEAR(s->PlaybackSeconds(), held, 1e-4) << "the source holds its place while its sound fades";
+    ASSERT_GE(gains.size(), 5u) << "a fade, not a cut";
+    EXPECT_LE(gains.size() * kFrame, AudioSystem::kPauseFadeSeconds + 1.5 * kFrame);
+    for (size_t i = 1; i < gains.size(); ++i) EXPECT_LT(gains[i], gains[i - 1]) << "frame " << i;
+    EXPECT_FLOAT_EQ(gains.back(), 0) << "the last step is to silence, before the voice stops";
+    EXPECT_EQ(VoiceOf(clip), nullptr);
+
+    Listener::SetPaused(false);
+    Frames(1);
+    const auto* v = VoiceOf(clip);
+    ASSERT_NE(v, nullptr);
+    EXPECT_NEAR(v->offset, held + kFrame, 1e-4) << "resumes where it stopped";
+    EXPECT_FLOAT_EQ(v->settings.gain, 0) << "mid-clip: from silence";
+    Frames(1);
+    EXPECT_GT(v->settings.gain, 0);
+    EXPECT_LT(v->settings.gain, 1);
+    Frames(4);
+    EXPECT_FLOAT_EQ(v->settings.gain, 1);
 }
 
 TEST_F(VoicesTest, DestroyedSourcesFreeTheirVoices) {

@@ -109,6 +109,12 @@ struct CountingSystem : WorldSystem {
     ~CountingSystem() override { --alive; }
     void OnWorldDestroyed(World&) override { ++worldGoneCalls; }
 };
+// Registers itself on creation, as the audio and physics systems do.
+struct SelfAddingSystem : WorldSystem {
+    int frameEnds = 0;
+    explicit SelfAddingSystem(World& w) { w.AddSystem(this); }
+    void OnFrameEnd(World&) override { ++frameEnds; }
+};
 // Reaches the system while leaving, as an audio source or a rigid body does.
 class SystemUser : public Component {
 public:
@@ -117,6 +123,13 @@ public:
 };
 KORA_REGISTER_COMPONENT(SystemUser);
 }  // namespace
+
+TEST_F(Lifecycle, ASystemThatAddsItselfAndIsOwnedRunsOnceAFrame) {
+    World& w = MakeWorld();
+    auto& system = w.OwnSystem(std::make_unique<SelfAddingSystem>(w));
+    w.Tick(1.0 / 60);
+    EXPECT_EQ(system.frameEnds, 1);
+}
 
 TEST_F(Lifecycle, OwnedSystemsOutliveEveryObjectOfTheWorld) {
     {
