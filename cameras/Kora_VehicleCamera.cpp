@@ -1,5 +1,7 @@
 #include "cameras/Kora_VehicleCamera.h"
 
+#include <cmath>
+
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
@@ -15,7 +17,7 @@ namespace {
 constexpr float kKmhPerMetrePerSecond = 3.6f;
 constexpr float kTiltPerSideSpeed = 2;  // degrees of lean target per m/s of sideways speed
 constexpr float kFollowRate = 5;        // 1/s, tilt and field of view
-constexpr float kResetLiftMetres = 3;
+constexpr float kShakeHzX = 23, kShakeHzY = 31;  // two unrelated rates read as a rattle, not a sway
 
 RigidBody* BodyOf(Transform* car) { return car ? car->Owner().GetComponent<RigidBody>() : nullptr; }
 }  // namespace
@@ -37,7 +39,10 @@ void Kora_VehicleCamera::Fields(FieldVisitor& f, Kora_VehicleCamera& c) {
     f("highwayCam", c.highwayCam);
 }
 
-void Kora_VehicleCamera::OnCreated() { cam = Owner().GetComponentInChildren<Camera>(true); }
+void Kora_VehicleCamera::OnCreated() {
+    cam = Owner().GetComponentInChildren<Camera>(true);
+    if (Camera* c = cam.Get()) camRestPosition_ = c->GetTransform().LocalPosition();
+}
 
 void Kora_VehicleCamera::OnStart() {
     if (playerCar) playerRigid = BodyOf(playerCar.Get());
@@ -66,6 +71,10 @@ void Kora_VehicleCamera::GetPlayerCar() {
         distance = config->distance;
         height = config->height;
     }
+    // Whoever attached may still change distance and height in this frame (the highway does), so
+    // the follow pose is taken in the after-frame pass, which runs before the frame is drawn.
+    snapPending_ = true;
+    capsizedSeconds_ = 0;
 }
 
 float Kora_VehicleCamera::TargetFieldOfView(float speedKmh) const {
@@ -87,8 +96,47 @@ void Kora_VehicleCamera::OnFrame() {
 
     if (Camera* camera = cam.Get()) {
         float target = TargetFieldOfView(velocity.Magnitude() * kKmhPerMetrePerSecond);
-        camera->fieldOfView = Mathf::Lerp(camera->fieldOfView, target, dt * kFollowRate);
+        camera->fieldOfView = snapPending_ ? target : Mathf::Lerp(camera->fieldOfView, target, dt * kFollowRate);
     }
+    WatchCapsize(*body, dt);
+}
+
+void Kora_VehicleCamera::WatchCapsize(RigidBody& body, float dt) {
+    if (righting_ || body.isKinematic) return;
+    const Transform& car = body.GetTransform();
+    const bool capsized = Vector3::Dot(car.Up(), Vector3::Up()) < kCapsizedUpDot &&
+                          body.Velocity().Magnitude() < kCapsizedMaxSpeed;
+    capsizedSeconds_ = capsized ? capsizedSeconds_ + dt : 0;
+    if (capsizedSeconds_ < kCapsizedSeconds) return;
+    capsizedSeconds_ = 0;
+    StartRoutine("RightCar", RightCar());
+}
+
+Routine Kora_VehicleCamera::RightCar() {
+    Handle<Transform> car = playerCar;
+    Handle<RigidBody> body = BodyOf(car.Get());
+    if (!car || !body) co_return;
+    righting_ = true;
+    const Vector3 fromPosition = car->Position();
+    const Quaternion fromRotation = car->Rotation();
+    Vector3 toPosition;
+    Quaternion toRotation;
+    ResetPose(fromPosition, toPosition, toRotation);
+    // Kinematic while it is carried, so gravity and contacts do not fight the animation.
+    body->SetKinematic(true);
+    for (float t = 0; t < kRightingSeconds;) {
+        co_await WaitFrame();
+        if (!car || !body) co_return;
+        t += Time().deltaTime;
+        const float x = Mathf::Clamp(t / kRightingSeconds, 0.0f, 1.0f);
+        const float s = x * x * (3 - 2 * x);  // eased in and out
+        car->SetPositionAndRotation(Vector3::Lerp(fromPosition, toPosition, s),
+                                    Quaternion::Slerp(fromRotation, toRotation, s));
+    }
+    body->SetKinematic(false);
+    body->SetVelocity(Vector3::Zero());
+    body->SetAngularVelocity(Vector3::Zero());
+    righting_ = false;
 }
 
 void Kora_VehicleCamera::OnAfterFrame() {
@@ -106,6 +154,12 @@ void Kora_VehicleCamera::OnAfterFrame() {
 
     float yaw = Mathf::LerpAngle(rig.EulerAngles().y, wantedYaw, rotationDamping * dt);
     float y = Mathf::Lerp(rig.Position().y, wantedHeight, heightDamping * dt);
+    if (snapPending_) {
+        yaw = wantedYaw;
+        y = wantedHeight;
+        snapPending_ = false;
+    }
+    ApplyShake();
 
     Vector3 behind = car->Position() - (Quaternion::Euler(0, yaw, 0) * Vector3::Forward()) * distance;
     if (highwayCam) {
@@ -119,12 +173,44 @@ void Kora_VehicleCamera::OnAfterFrame() {
     rig.SetEulerAngles({e.x, e.y, Mathf::Clamp(tiltAngle, -kRollLimitDegrees, kRollLimitDegrees)});
 }
 
+void Kora_VehicleCamera::ResetPose(Vector3 position, Vector3& outPosition, Quaternion& outRotation) {
+    outPosition = position + Vector3::Up() * kResetLiftMetres;
+    outRotation = Quaternion::Identity();
+}
+
 void Kora_VehicleCamera::ResetCarButton() {
     Transform* car = playerCar.Get();
     if (!car) return;
     if (RigidBody* body = BodyOf(car); body && body->isKinematic) return;
-    car->SetRotation(Quaternion::Identity());
-    car->SetPosition(car->Position() + Vector3::Up() * kResetLiftMetres);
+    Vector3 position;
+    Quaternion rotation;
+    ResetPose(car->Position(), position, rotation);
+    car->SetRotation(rotation);
+    car->SetPosition(position);
+}
+
+void Kora_VehicleCamera::Shake(float metres, float seconds) {
+    shakeMetres_ = metres;
+    shakeSeconds_ = seconds;
+    shakeElapsed_ = 0;
+}
+
+void Kora_VehicleCamera::ApplyShake() {
+    Camera* camera = cam.Get();
+    if (!camera || shakeSeconds_ <= 0) return;
+    // Real time, so the jolt keeps its pace through the crash's slow motion; a frozen game holds it.
+    if (Time().timeScale > 0) shakeElapsed_ += Time().unscaledDeltaTime;
+    const float left = 1 - shakeElapsed_ / shakeSeconds_;
+    if (left <= 0) {
+        shakeSeconds_ = 0;
+        camera->GetTransform().SetLocalPosition(camRestPosition_);
+        return;
+    }
+    const float amount = shakeMetres_ * left * left;
+    const float t = shakeElapsed_;
+    const Vector3 offset{std::sin(t * kShakeHzX * 6.2831853f) * amount,
+                         std::sin(t * kShakeHzY * 6.2831853f + 1.3f) * amount, 0};
+    camera->GetTransform().SetLocalPosition(camRestPosition_ + offset);
 }
 
 }  // namespace kora
