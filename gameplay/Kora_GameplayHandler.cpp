@@ -39,6 +39,7 @@ constexpr float kHighwayLaunchAcceleration = 100;  // m/s² for one physics step
 constexpr float kHighwayHighSpeedSteerAngle = 15;  // degrees
 constexpr float kHighwayCameraDistance = 6.5f;     // m
 constexpr float kHighwayCameraHeight = 7.5f;       // m
+constexpr float kRestartSpeed = 10;               // m/s, a continued car without the road keeper's own
 constexpr float kGraceOverlapSeconds = 2;          // the grace waits at most this long for traffic to clear the car
 
 // Adds one to a stored play counter.
@@ -155,6 +156,7 @@ void Kora_GameplayHandler::SpawnPlayer(int carIndex) {
     RunReport::Set("nearMisses", 0LL);
     RunReport::Set("maxCombo", 0LL);
     RunReport::Set("gameOver", nullptr);
+    RunReport::Set("endReason", nullptr);
 }
 
 void Kora_GameplayHandler::HandToArena(SceneObject& car) {
@@ -298,15 +300,15 @@ void Kora_GameplayHandler::PutInLane(SceneObject& car) {
 #if KORA_WITH_HIGHWAY
     if (const auto* traffic = Kora_TrafficPooling::Instance()) p.x = traffic->NearestLaneX(p.x);
 #endif
-    // Upright, a little above the road and already rolling, the way the road keeper puts a car
-    // back; fast enough that the road keeper leaves it in its lane.
-    p.y = Kora_VehicleControllerAdditions::kResetHeight;
+    // Upright at the spawn height and already rolling at the road keeper's own restart speed, so
+    // that the road keeper (which puts a standing car on the centre line) leaves it in its lane.
+    p.y = spawnPoint ? spawnPoint->Position().y : p.y;
     t.SetPositionAndRotation(p, Quaternion::Identity());
     if (auto* body = car.GetComponent<RigidBody>()) {
         const auto* additions = car.GetComponent<Kora_VehicleControllerAdditions>();
-        const float kmh = additions ? additions->minimumSpeed : Kora_VehicleControllerAdditions().minimumSpeed;
+        const float metresPerSecond = additions ? additions->minimumSpeed * 0.5f : kRestartSpeed;
         body->SetAngularVelocity(Vector3::Zero());
-        body->SetVelocity({0, 0, kmh * 0.5f});
+        body->SetVelocity({0, 0, metresPerSecond});
     }
 }
 
