@@ -7,6 +7,7 @@
 #include "platform/core/World.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/Camera.h"
+#include "platform/vehicle/VehicleController.h"
 #include "platform/vehicle/VehicleCameraConfig.h"
 
 namespace kora {
@@ -75,6 +76,10 @@ void Kora_VehicleCamera::GetPlayerCar() {
     // the follow pose is taken in the after-frame pass, which runs before the frame is drawn.
     snapPending_ = true;
     capsizedSeconds_ = 0;
+    if (righting_) {  // a new car while the last one was being carried: put that one down
+        StopRoutine("RightCar");
+        EndRighting();
+    }
 }
 
 float Kora_VehicleCamera::TargetFieldOfView(float speedKmh) const {
@@ -104,7 +109,10 @@ void Kora_VehicleCamera::OnFrame() {
 void Kora_VehicleCamera::WatchCapsize(RigidBody& body, float dt) {
     if (righting_ || body.isKinematic) return;
     const Transform& car = body.GetTransform();
-    const bool capsized = Vector3::Dot(car.Up(), Vector3::Up()) < kCapsizedUpDot &&
+    // A car nobody drives (the play is over) is left as it lies.
+    const auto* controller = car.Owner().GetComponent<VehicleController>();
+    const bool driven = !controller || controller->canControl;
+    const bool capsized = driven && Vector3::Dot(car.Up(), Vector3::Up()) < kCapsizedUpDot &&
                           body.Velocity().Magnitude() < kCapsizedMaxSpeed;
     capsizedSeconds_ = capsized ? capsizedSeconds_ + dt : 0;
     if (capsizedSeconds_ < kCapsizedSeconds) return;
@@ -114,8 +122,8 @@ void Kora_VehicleCamera::WatchCapsize(RigidBody& body, float dt) {
 
 Routine Kora_VehicleCamera::RightCar() {
     Handle<Transform> car = playerCar;
-    Handle<RigidBody> body = BodyOf(car.Get());
-    if (!car || !body) co_return;
+    rightingBody_ = BodyOf(car.Get());
+    if (!car || !rightingBody_) co_return;
     righting_ = true;
     const Vector3 fromPosition = car->Position();
     const Quaternion fromRotation = car->Rotation();
@@ -123,19 +131,29 @@ Routine Kora_VehicleCamera::RightCar() {
     Quaternion toRotation;
     ResetPose(fromPosition, toPosition, toRotation);
     // Kinematic while it is carried, so gravity and contacts do not fight the animation.
-    body->SetKinematic(true);
+    rightingBody_->SetKinematic(true);
+    Vector3 placed = fromPosition;
     for (float t = 0; t < kRightingSeconds;) {
         co_await WaitFrame();
-        if (!car || !body) co_return;
+        if (!car) break;
+        // Someone else moved the car meanwhile (a reset to the spawn point): theirs is the last word.
+        if ((car->Position() - placed).SqrMagnitude() > 1e-4f) break;
         t += Time().deltaTime;
         const float x = Mathf::Clamp(t / kRightingSeconds, 0.0f, 1.0f);
         const float s = x * x * (3 - 2 * x);  // eased in and out
-        car->SetPositionAndRotation(Vector3::Lerp(fromPosition, toPosition, s),
-                                    Quaternion::Slerp(fromRotation, toRotation, s));
+        placed = Vector3::Lerp(fromPosition, toPosition, s);
+        car->SetPositionAndRotation(placed, Quaternion::Slerp(fromRotation, toRotation, s));
     }
-    body->SetKinematic(false);
-    body->SetVelocity(Vector3::Zero());
-    body->SetAngularVelocity(Vector3::Zero());
+    EndRighting();
+}
+
+void Kora_VehicleCamera::EndRighting() {
+    if (RigidBody* body = rightingBody_.Get()) {
+        body->SetKinematic(false);
+        body->SetVelocity(Vector3::Zero());
+        body->SetAngularVelocity(Vector3::Zero());
+    }
+    rightingBody_ = nullptr;
     righting_ = false;
 }
 

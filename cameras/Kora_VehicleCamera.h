@@ -78,11 +78,13 @@ public:
 private:
     void WatchCapsize(RigidBody& body, float dt);
     Routine RightCar();
+    void EndRighting();
     void ApplyShake();
 
     bool snapPending_ = false;     // the next follow places the rig without damping
     float capsizedSeconds_ = 0;
     bool righting_ = false;
+    Handle<RigidBody> rightingBody_;  // the body made kinematic while it is carried
     float shakeMetres_ = 0;
     float shakeSeconds_ = 0;       // length of the running shake, real seconds
     float shakeElapsed_ = 0;

@@ -15,6 +15,7 @@
 #include "platform/physics/RigidBody.h"
 #include "platform/render/Camera.h"
 #include "platform/vehicle/VehicleCameraConfig.h"
+#include "platform/vehicle/VehicleController.h"
 
 namespace kora::test {
 namespace {
@@ -268,6 +269,24 @@ TEST_F(VehicleCameraTest, ACapsizedCarRightsItselfWithALiftNotAJump) {
             EXPECT_FLOAT_EQ(chase->CapsizedSeconds(), 0);
         }
     }
+}
+
+TEST_F(VehicleCameraTest, NoRightingForACarNobodyDrivesOrOnceSomeoneElseMovesIt) {
+    auto* controller = car->AddComponent<VehicleController>();
+    controller->canControl = false;  // the play is over
+    car->GetTransform().SetPositionAndRotation({0, 0.5f, 0}, Quaternion::Euler(0, 0, 180));
+    Attach();
+    Frames(180);
+    EXPECT_LT(car->GetTransform().Up().y, -0.99f) << "left as it lies";
+
+    controller->canControl = true;
+    Frames(125);  // 2 s capsized, then a few frames of the lift
+    ASSERT_TRUE(chase->IsRighting());
+    car->GetTransform().SetPositionAndRotation({0, 1, -60}, Quaternion::Identity());  // the menu's reset
+    Frames(30);
+    EXPECT_EQ(car->GetTransform().Position(), (Vector3{0, 1, -60}));
+    EXPECT_FALSE(chase->IsRighting());
+    EXPECT_FALSE(body->isKinematic);
 }
 
 TEST_F(VehicleCameraTest, ResetPutsACapsizedCarUprightThreeMetresHigher) {
