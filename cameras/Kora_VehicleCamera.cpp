@@ -1,11 +1,14 @@
 #include "cameras/Kora_VehicleCamera.h"
 
+#include <cmath>
+
 #include "platform/audio/AudioListener.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/Camera.h"
+#include "platform/vehicle/VehicleController.h"
 #include "platform/vehicle/VehicleCameraConfig.h"
 
 namespace kora {
@@ -16,7 +19,7 @@ namespace {
 constexpr float kKmhPerMetrePerSecond = 3.6f;
 constexpr float kTiltPerSideSpeed = 2;  // degrees of lean target per m/s of sideways speed
 constexpr float kFollowRate = 5;        // 1/s, tilt and field of view
-constexpr float kResetLiftMetres = 3;
+constexpr float kShakeHzX = 23, kShakeHzY = 31;  // two unrelated rates read as a rattle, not a sway
 
 RigidBody* BodyOf(Transform* car) { return car ? car->Owner().GetComponent<RigidBody>() : nullptr; }
 
@@ -44,7 +47,10 @@ void Kora_VehicleCamera::Fields(FieldVisitor& f, Kora_VehicleCamera& c) {
     f("highwayCam", c.highwayCam);
 }
 
-void Kora_VehicleCamera::OnCreated() { cam = Owner().GetComponentInChildren<Camera>(true); }
+void Kora_VehicleCamera::OnCreated() {
+    cam = Owner().GetComponentInChildren<Camera>(true);
+    if (Camera* c = cam.Get()) camRestPosition_ = c->GetTransform().LocalPosition();
+}
 
 void Kora_VehicleCamera::OnStart() {
     if (playerCar) playerRigid = BodyOf(playerCar.Get());
@@ -74,6 +80,14 @@ void Kora_VehicleCamera::GetPlayerCar() {
         distance = config->distance;
         height = config->height;
     }
+    // Whoever attached may still change distance and height in this frame (the highway does), so
+    // the follow pose is taken in the after-frame pass, which runs before the frame is drawn.
+    snapPending_ = true;
+    capsizedSeconds_ = 0;
+    if (righting_) {  // a new car while the last one was being carried: put that one down
+        StopRoutine("RightCar");
+        EndRighting();
+    }
 }
 
 float Kora_VehicleCamera::TargetFieldOfView(float speedKmh) const {
@@ -98,8 +112,60 @@ void Kora_VehicleCamera::OnFrame() {
 
     if (Camera* camera = cam.Get()) {
         float target = TargetFieldOfView(velocity.Magnitude() * kKmhPerMetrePerSecond);
-        camera->fieldOfView = Mathf::Lerp(camera->fieldOfView, target, dt * kFollowRate);
+        camera->fieldOfView = snapPending_ ? target : Mathf::Lerp(camera->fieldOfView, target, dt * kFollowRate);
     }
+    WatchCapsize(*body, dt);
+}
+
+void Kora_VehicleCamera::WatchCapsize(RigidBody& body, float dt) {
+    if (righting_ || body.isKinematic) return;
+    const Transform& car = body.GetTransform();
+    // A car nobody drives (the play is over) is left as it lies.
+    const auto* controller = car.Owner().GetComponent<VehicleController>();
+    const bool driven = !controller || controller->canControl;
+    const bool capsized = driven && Vector3::Dot(car.Up(), Vector3::Up()) < kCapsizedUpDot &&
+                          body.Velocity().Magnitude() < kCapsizedMaxSpeed;
+    capsizedSeconds_ = capsized ? capsizedSeconds_ + dt : 0;
+    if (capsizedSeconds_ < kCapsizedSeconds) return;
+    capsizedSeconds_ = 0;
+    StartRoutine("RightCar", RightCar());
+}
+
+Routine Kora_VehicleCamera::RightCar() {
+    Handle<Transform> car = playerCar;
+    rightingBody_ = BodyOf(car.Get());
+    if (!car || !rightingBody_) co_return;
+    righting_ = true;
+    const Vector3 fromPosition = car->Position();
+    const Quaternion fromRotation = car->Rotation();
+    Vector3 toPosition;
+    Quaternion toRotation;
+    ResetPose(fromPosition, toPosition, toRotation);
+    // Kinematic while it is carried, so gravity and contacts do not fight the animation.
+    rightingBody_->SetKinematic(true);
+    Vector3 placed = fromPosition;
+    for (float t = 0; t < kRightingSeconds;) {
+        co_await WaitFrame();
+        if (!car) break;
+        // Someone else moved the car meanwhile (a reset to the spawn point): theirs is the last word.
+        if ((car->Position() - placed).SqrMagnitude() > 1e-4f) break;
+        t += Time().deltaTime;
+        const float x = Mathf::Clamp(t / kRightingSeconds, 0.0f, 1.0f);
+        const float s = x * x * (3 - 2 * x);  // eased in and out
+        placed = Vector3::Lerp(fromPosition, toPosition, s);
+        car->SetPositionAndRotation(placed, Quaternion::Slerp(fromRotation, toRotation, s));
+    }
+    EndRighting();
+}
+
+void Kora_VehicleCamera::EndRighting() {
+    if (RigidBody* body = rightingBody_.Get()) {
+        body->SetKinematic(false);
+        body->SetVelocity(Vector3::Zero());
+        body->SetAngularVelocity(Vector3::Zero());
+    }
+    rightingBody_ = nullptr;
+    righting_ = false;
 }
 
 void Kora_VehicleCamera::OnAfterFrame() {
@@ -117,6 +183,12 @@ void Kora_VehicleCamera::OnAfterFrame() {
 
     float yaw = Mathf::LerpAngle(rig.EulerAngles().y, wantedYaw, rotationDamping * dt);
     float y = Mathf::Lerp(rig.Position().y, wantedHeight, heightDamping * dt);
+    if (snapPending_) {
+        yaw = wantedYaw;
+        y = wantedHeight;
+        snapPending_ = false;
+    }
+    ApplyShake();
 
     Vector3 behind = car->Position() - (Quaternion::Euler(0, yaw, 0) * Vector3::Forward()) * distance;
     if (highwayCam) {
@@ -130,12 +202,44 @@ void Kora_VehicleCamera::OnAfterFrame() {
     rig.SetEulerAngles({e.x, e.y, Mathf::Clamp(tiltAngle, -kRollLimitDegrees, kRollLimitDegrees)});
 }
 
+void Kora_VehicleCamera::ResetPose(Vector3 position, Vector3& outPosition, Quaternion& outRotation) {
+    outPosition = position + Vector3::Up() * kResetLiftMetres;
+    outRotation = Quaternion::Identity();
+}
+
 void Kora_VehicleCamera::ResetCarButton() {
     Transform* car = playerCar.Get();
     if (!car) return;
     if (RigidBody* body = BodyOf(car); body && body->isKinematic) return;
-    car->SetRotation(Quaternion::Identity());
-    car->SetPosition(car->Position() + Vector3::Up() * kResetLiftMetres);
+    Vector3 position;
+    Quaternion rotation;
+    ResetPose(car->Position(), position, rotation);
+    car->SetRotation(rotation);
+    car->SetPosition(position);
+}
+
+void Kora_VehicleCamera::Shake(float metres, float seconds) {
+    shakeMetres_ = metres;
+    shakeSeconds_ = seconds;
+    shakeElapsed_ = 0;
+}
+
+void Kora_VehicleCamera::ApplyShake() {
+    Camera* camera = cam.Get();
+    if (!camera || shakeSeconds_ <= 0) return;
+    // Real time, so the jolt keeps its pace through the crash's slow motion; a frozen game holds it.
+    if (Time().timeScale > 0) shakeElapsed_ += Time().unscaledDeltaTime;
+    const float left = 1 - shakeElapsed_ / shakeSeconds_;
+    if (left <= 0) {
+        shakeSeconds_ = 0;
+        camera->GetTransform().SetLocalPosition(camRestPosition_);
+        return;
+    }
+    const float amount = shakeMetres_ * left * left;
+    const float t = shakeElapsed_;
+    const Vector3 offset{std::sin(t * kShakeHzX * 6.2831853f) * amount,
+                         std::sin(t * kShakeHzY * 6.2831853f + 1.3f) * amount, 0};
+    camera->GetTransform().SetLocalPosition(camRestPosition_ + offset);
 }
 
 }  // namespace kora

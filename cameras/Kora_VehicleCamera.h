@@ -3,11 +3,16 @@
 // Given the player's car it follows from behind at `distance` and `height` with damped yaw and
 // height, turns around to look back while the car reverses, widens the field of view with speed and
 // rolls with the car's sideways motion. The highway variant keeps the rig on the line X = 0 with the
-// rotation the scene gave it.
+// rotation the scene gave it. Attaching a car places the rig at its follow pose before the next
+// frame is drawn, so the first picture of a play already looks at the car from behind. A car left on
+// its roof or side rights itself: after kCapsizedSeconds it is lifted and turned upright in a short
+// animation (the pose of ResetCarButton). Shake() jolts the view for a crash.
 
 #include "platform/core/Component.h"
 #include "platform/core/Field.h"
 #include "platform/core/Handle.h"
+#include "platform/core/Math.h"
+#include "platform/core/Routine.h"
 
 namespace kora {
 
@@ -20,6 +25,11 @@ public:
     static constexpr float kFullFovKmh = 200;         // maximumFOV from this speed on
     static constexpr float kRollLimitDegrees = 10;    // roll bound applied to the rig
     static constexpr float kAttachPitchDegrees = 10;  // pitch down when snapping to a car
+    static constexpr float kResetLiftMetres = 3;      // ResetCarButton's lift
+    static constexpr float kCapsizedUpDot = 0.35f;    // car's up · world up below this: on its side or roof
+    static constexpr float kCapsizedMaxSpeed = 3;     // m/s; a car still tumbling is not counted yet
+    static constexpr float kCapsizedSeconds = 2;      // game seconds capsized before it rights itself
+    static constexpr float kRightingSeconds = 0.4f;   // game seconds of the lift-and-turn
 
     Handle<Camera> cam;               // first camera on the rig or its children, found at creation
     Handle<Transform> playerCar;      // the followed car (may be scene-set)
@@ -47,6 +57,15 @@ public:
     void GetPlayerCar();
     // Puts a capsized car back on its wheels: upright, facing +Z, 3 m higher. Not for kinematic cars.
     void ResetCarButton();
+    // Where ResetCarButton puts a car that stands at `position`.
+    static void ResetPose(Vector3 position, Vector3& outPosition, Quaternion& outRotation);
+    // Seconds the followed car has been capsized; whether it is being righted now.
+    float CapsizedSeconds() const { return capsizedSeconds_; }
+    bool IsRighting() const { return righting_; }
+
+    // Jolts the camera (not the rig, whose damping must not see it) by up to `metres`, fading out
+    // over `seconds` of real time; a new shake replaces a running one.
+    void Shake(float metres, float seconds);
 
     // The field of view the camera settles at for a speed in km/h.
     float TargetFieldOfView(float speedKmh) const;
@@ -55,6 +74,21 @@ public:
     void OnStart() override;
     void OnFrame() override;
     void OnAfterFrame() override;
+
+private:
+    void WatchCapsize(RigidBody& body, float dt);
+    Routine RightCar();
+    void EndRighting();
+    void ApplyShake();
+
+    bool snapPending_ = false;     // the next follow places the rig without damping
+    float capsizedSeconds_ = 0;
+    bool righting_ = false;
+    Handle<RigidBody> rightingBody_;  // the body made kinematic while it is carried
+    float shakeMetres_ = 0;
+    float shakeSeconds_ = 0;       // length of the running shake, real seconds
+    float shakeElapsed_ = 0;
+    Vector3 camRestPosition_;      // the camera's local position under the rig, without shake
 };
 
 }  // namespace kora

@@ -6,12 +6,16 @@
 #include "gameplay/Kora_GameOverPanel.h"
 #include "gameplay/Kora_PlayerHandler.h"
 #include "gameplay/Kora_PlayerVehicles.h"
+#include "gameplay/Kora_VehicleControllerAdditions.h"
 #include "gameplay/LensFlares.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Log.h"
 #include "platform/core/RunReport.h"
 #include "platform/core/World.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/storage/StoredSettings.h"
 #include "platform/ui/UiActions.h"
 #include "platform/vehicle/VehicleController.h"
@@ -35,6 +39,8 @@ constexpr float kHighwayLaunchAcceleration = 100;  // m/s² for one physics step
 constexpr float kHighwayHighSpeedSteerAngle = 15;  // degrees
 constexpr float kHighwayCameraDistance = 6.5f;     // m
 constexpr float kHighwayCameraHeight = 7.5f;       // m
+constexpr float kRestartSpeed = 10;               // m/s, a continued car without the road keeper's own
+constexpr float kGraceOverlapSeconds = 2;          // the grace waits at most this long for traffic to clear the car
 
 // Adds one to a stored play counter.
 void Count(const char* key) {
@@ -68,6 +74,17 @@ const char* Kora_GameplayHandler::TitleOf(GameOverState state) {
         case GameOverState::OutOfBattery: return "Out Of Battery";
     }
     return "Game Over";
+}
+
+const char* Kora_GameplayHandler::ReasonText(EndReason reason) {
+    switch (reason) {
+        case EndReason::CrashedIntoTraffic: return "Crashed into traffic";
+        case EndReason::OutOfBattery: return "Out of battery";
+        case EndReason::FellOff: return "Fell off";
+        case EndReason::Won: return "You found the magic box!";
+        case EndReason::None: break;
+    }
+    return "";
 }
 
 void Kora_GameplayHandler::OnCreated() {
@@ -139,6 +156,7 @@ void Kora_GameplayHandler::SpawnPlayer(int carIndex) {
     RunReport::Set("nearMisses", 0LL);
     RunReport::Set("maxCombo", 0LL);
     RunReport::Set("gameOver", nullptr);
+    RunReport::Set("endReason", nullptr);
 }
 
 void Kora_GameplayHandler::HandToArena(SceneObject& car) {
@@ -154,9 +172,23 @@ void Kora_GameplayHandler::HandToHighway(SceneObject& car) {
         traffic->playerVehicle = &car.GetTransform();
     if (auto* coins = GetWorld().FindComponent<Kora_CoinsPooling>()) coins->playerVehicle = &car.GetTransform();
 #endif
-    // Pushed off the line once; the forward vector is given in the car's own frame, as tuned.
-    if (auto* body = car.GetComponent<RigidBody>())
-        body->AddRelativeForce(car.GetTransform().Forward() * kHighwayLaunchAcceleration, ForceMode::Acceleration);
+#if KORA_WITH_HIGHWAY
+    // The car starts in the middle of the lane nearest the spawn point, not on a lane line.
+    if (const auto* traffic = GetWorld().FindComponent<Kora_TrafficPooling>()) {
+        Vector3 p = car.GetTransform().Position();
+        p.x = traffic->NearestLaneX(p.x);
+        car.GetTransform().SetPosition(p);
+    }
+#endif
+    // Pushed off the line once: the speed one physics step of the push gives (the forward vector is
+    // taken in the car's own frame, as tuned), given at once. Left to the first step, a first frame
+    // without one would find the car standing, and the road keeper puts a standing car on the centre
+    // line.
+    if (auto* body = car.GetComponent<RigidBody>()) {
+        const Vector3 push = car.GetTransform().TransformDirection(car.GetTransform().Forward()) *
+                             (kHighwayLaunchAcceleration * GetWorld().time.fixedDeltaTime);
+        body->SetVelocity(body->Velocity() + push);
+    }
     if (auto* controller = car.GetComponent<VehicleController>())
         controller->highSpeedSteerAngle = kHighwayHighSpeedSteerAngle;
     HandToCamera(car, true);
@@ -180,18 +212,58 @@ void Kora_GameplayHandler::HandToCamera(SceneObject& car, bool highway) {
 
 void Kora_GameplayHandler::GameOver(GameOverState state) {
     gameStarted = false;
+    switch (state) {
+        case GameOverState::OutOfBattery: endReason = EndReason::OutOfBattery; break;
+        case GameOverState::Win: endReason = EndReason::Won; break;
+        default: endReason = crashPending_ ? EndReason::CrashedIntoTraffic : EndReason::FellOff; break;
+    }
+    crashPending_ = false;
+    EndGrace();
     const int index = static_cast<int>(state);
     const bool named = index >= 0 && index < EnumNames<GameOverState>::count;
     RunReport::Set("gameOver", std::string(named ? EnumNames<GameOverState>::names[index] : "GameOver"));
+    RunReport::Set("endReason", std::string(EnumNames<EndReason>::names[static_cast<int>(endReason)]));
+    if (endReason == EndReason::CrashedIntoTraffic) CrashMoment();
     StartRoutine("DelayedGameOver", DelayedGameOver(state));
 }
 
+bool Kora_GameplayHandler::TrafficCrash() {
+    if (InGrace()) return false;
+    crashPending_ = true;
+    return true;
+}
+
+void Kora_GameplayHandler::CrashMoment() {
+    if (playerHandler) GameAudio::PlayOneShot(playerHandler->Owner(), kCrashClip, kCrashVolume);
+#if KORA_WITH_CAMERAS
+    if (vehicleCamera) vehicleCamera->Shake(kCrashShakeMetres, kCrashShakeSeconds);
+#endif
+    const float scale = GetWorld().time.timeScale;
+    if (scale <= 0) return;
+    slowTimeScale_ = scale * kSlowMotionShare;
+    GetWorld().time.timeScale = slowTimeScale_;
+}
+
+void Kora_GameplayHandler::EndSlowMotion() {
+    if (slowTimeScale_ <= 0) return;
+    // Only the crash's own slowing is undone: a pause taken meanwhile owns the time scale now.
+    if (GetWorld().time.timeScale == slowTimeScale_) GetWorld().time.timeScale = GameProperties().timeScale;
+    slowTimeScale_ = 0;
+}
+
 Routine Kora_GameplayHandler::DelayedGameOver(GameOverState state) {
-    co_await WaitSeconds(kGameOverDelaySeconds);
+    // The slow motion is part of the wait, which stays kGameOverDelaySeconds of game time.
+    double waited = 0;
+    if (slowTimeScale_ > 0) {
+        waited = kSlowMotionRealSeconds * slowTimeScale_;
+        co_await WaitSeconds(waited);
+        EndSlowMotion();
+    }
+    co_await WaitSeconds(kGameOverDelaySeconds - waited);
     // The died event comes first: it shows the game-over canvas, on which the panel lives.
     if (OnPlayerDied.HasListeners()) OnPlayerDied.Raise();
     if (Kora_GameOverPanel* panel = Kora_GameOverPanel::Instance())
-        panel->Show(TitleOf(state), playerHandler ? playerHandler->totalCoins : 0);
+        panel->Show(TitleOf(state), playerHandler ? playerHandler->totalCoins : 0, ReasonText(endReason));
     if (state == GameOverState::OutOfBattery && playerHandler) playerHandler->Owner().SendMessage("DisableEngine");
     GetWorld().time.timeScale = 0;
     GameAudio::SetPaused(true);
@@ -199,6 +271,7 @@ Routine Kora_GameplayHandler::DelayedGameOver(GameOverState state) {
 
 void Kora_GameplayHandler::ContinueToGame() {
     StopRoutine("DelayedGameOver");
+    EndSlowMotion();
     if (auto* player = GetWorld().FindComponent<Kora_PlayerHandler>()) {
         player->totalEnergy = 100;
         player->Owner().SendMessage("EnableController");
@@ -206,7 +279,94 @@ void Kora_GameplayHandler::ContinueToGame() {
     if (playerHandler) playerHandler->Owner().SendMessage("EnableEngine");
     gameStarted = true;
     cooldownTimeForVideoAd = 0;
+    endReason = EndReason::None;
     RunReport::Set("gameOver", nullptr);
+    RunReport::Set("endReason", nullptr);
+    // The car stands where it ended, often inside the traffic that ended it.
+    if (_gameType == GameType::highwayMode && playerHandler) {
+        SceneObject& car = playerHandler->Owner();
+        PutInLane(car);
+#if KORA_WITH_HIGHWAY
+        if (auto* traffic = Kora_TrafficPooling::Instance())
+            traffic->ClearAround(car.GetTransform().Position().z, kClearBehindMetres, kClearAheadMetres);
+#endif
+        StartGrace(car);
+    }
+}
+
+void Kora_GameplayHandler::PutInLane(SceneObject& car) {
+    Transform& t = car.GetTransform();
+    Vector3 p = t.Position();
+#if KORA_WITH_HIGHWAY
+    if (const auto* traffic = Kora_TrafficPooling::Instance()) p.x = traffic->NearestLaneX(p.x);
+#endif
+    // Upright at the spawn height and already rolling at the road keeper's own restart speed, so
+    // that the road keeper (which puts a standing car on the centre line) leaves it in its lane.
+    p.y = spawnPoint ? spawnPoint->Position().y : p.y;
+    t.SetPositionAndRotation(p, Quaternion::Identity());
+    if (auto* body = car.GetComponent<RigidBody>()) {
+        const auto* additions = car.GetComponent<Kora_VehicleControllerAdditions>();
+        const float metresPerSecond = additions ? additions->minimumSpeed * 0.5f : kRestartSpeed;
+        body->SetAngularVelocity(Vector3::Zero());
+        body->SetVelocity({0, 0, metresPerSecond});
+    }
+}
+
+void Kora_GameplayHandler::StartGrace(SceneObject& car) {
+    EndGrace();
+    graceCar_ = &car;
+    graceCarLayer_ = car.layer;
+    const int ghost = GetWorld().settings.LayerIndex(kGraceLayerName);
+    if (ghost >= 0)
+        car.layer = ghost;  // the body collides on its own object's layer
+    else
+        Logf("Kora_GameplayHandler: no layer \"%s\" in the project; traffic bumps the car during its grace",
+             kGraceLayerName);
+    for (MeshRenderer* r : car.GetComponentsInChildren<MeshRenderer>())
+        if (r->IsEnabled()) blinked_.emplace_back(r);
+    graceLeft_ = kGraceSeconds;
+    StartRoutine("Grace", Grace());
+}
+
+Routine Kora_GameplayHandler::Grace() {
+    bool shown = true;
+    float overtime = 0;
+    for (;;) {
+        co_await WaitSeconds(kGraceBlinkSeconds);
+        graceLeft_ -= kGraceBlinkSeconds;
+        if (graceLeft_ <= 0) {
+            // Ending inside a traffic car would throw the two apart: wait for it to pass.
+            const SceneObject* car = graceCar_.Get();
+            if (!car || !TrafficOverlaps(*car) || overtime >= kGraceOverlapSeconds) break;
+            overtime += kGraceBlinkSeconds;
+            graceLeft_ = kGraceBlinkSeconds / 2;
+        }
+        shown = !shown;
+        for (const auto& r : blinked_)
+            if (MeshRenderer* renderer = r.Get()) renderer->SetEnabled(shown);
+    }
+    EndGrace();
+}
+
+void Kora_GameplayHandler::EndGrace() {
+    if (IsRoutineRunning("Grace")) StopRoutine("Grace");
+    if (SceneObject* car = graceCar_.Get()) car->layer = graceCarLayer_;
+    for (const auto& r : blinked_)
+        if (MeshRenderer* renderer = r.Get()) renderer->SetEnabled(true);
+    blinked_.clear();
+    graceCar_ = nullptr;
+    graceLeft_ = 0;
+}
+
+bool Kora_GameplayHandler::TrafficOverlaps(const SceneObject& car) const {
+    const int traffic = GetWorld().settings.LayerIndex(Kora_PlayerHandler::kCrashLayerName);
+    if (traffic < 0) return false;
+    for (Collider* own : car.GetComponentsInChildren<Collider>()) {
+        if (own->isTrigger) continue;
+        const Bounds b = own->WorldBounds();
+        if (!Physics::OverlapBox(b.center, b.extents, Quaternion::Identity(), 1u << traffic).empty()) return true;
+    }
+    return false;
 }
 
 }  // namespace kora

@@ -216,6 +216,7 @@ void Kora_PlayerHandler::OnCollisionEnter(const Collision& collision) {
     const SceneObject* other = collision.collider ? &collision.collider->Owner() : collision.object;
     const int crashLayer = GetWorld().settings.LayerIndex(kCrashLayerName);
     if (!other || crashLayer < 0 || other->layer != crashLayer) return;
+    if (!game->TrafficCrash()) return;  // the car's grace after a continue; else the panel names the crash
     EndPlay(Kora_GameplayHandler::GameOverState::GameOver, true, true);
     ReportFigures();
 }

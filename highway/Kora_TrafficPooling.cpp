@@ -1,5 +1,7 @@
 #include "highway/Kora_TrafficPooling.h"
 
+#include <cmath>
+
 #include "gameplay/Kora_GameplayHandler.h"
 #include "gameplay/Kora_PlayerHandler.h"
 #include "highway/Kora_BoundsExtension.h"
@@ -121,6 +123,29 @@ void Kora_TrafficPooling::ReAlignTraffic(Kora_TrafficCarController& realignableO
 
     if (BoxCollider* trigger = realignableObject.triggerCollider.Get())
         if (CheckIfClipping(*trigger)) object.SetActive(false);
+}
+
+void Kora_TrafficPooling::ClearAround(float z, float behindMetres, float aheadMetres) {
+    for (size_t i = 0; i < _trafficCars.size(); ++i) {
+        Kora_TrafficCarController* car = _trafficCars[i].Get();
+        if (!car || !car->Owner().ActiveInHierarchy()) continue;
+        const float carZ = car->GetTransform().Position().z;
+        if (carZ >= z - behindMetres && carZ <= z + aheadMetres) ReAlignTraffic(*car);
+    }
+}
+
+float Kora_TrafficPooling::NearestLaneX(float x) const {
+    float best = x, bestGap = -1;
+    for (const auto& lane : lines) {
+        const Transform* t = lane.Get();
+        if (!t) continue;
+        const float gap = std::fabs(t->Position().x - x);
+        if (bestGap < 0 || gap < bestGap) {
+            best = t->Position().x;
+            bestGap = gap;
+        }
+    }
+    return best;
 }
 
 bool Kora_TrafficPooling::CheckIfClipping(const BoxCollider& trafficCarBound) const {

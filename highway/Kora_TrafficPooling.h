@@ -52,6 +52,11 @@ public:
     void ReAlignTraffic(Kora_TrafficCarController& realignableObject);
     // Whether the trigger box overlaps the trigger box of another active pooled car.
     bool CheckIfClipping(const BoxCollider& trafficCarBound) const;
+    // Re-places ahead every active car from `behindMetres` behind to `aheadMetres` ahead of the
+    // world Z `z` (a continued play starts with room around the player's car).
+    void ClearAround(float z, float behindMetres, float aheadMetres);
+    // The world X of the lane nearest `x`; `x` itself without lanes.
+    float NearestLaneX(float x) const;
 
     void OnEnabled() override;
     void OnDisabled() override;

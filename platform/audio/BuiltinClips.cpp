@@ -16,6 +16,7 @@ const std::vector<BuiltinClip>& BuiltinClipList() {
         {"LevelComplete", &builtin::LevelComplete, false},
         {"LevelFailed", &builtin::LevelFailed, false},
         {"Siren", &builtin::Siren, true},
+        {"Crunch", &builtin::Crunch, false},
         {"Wolf", &builtin::Wolf, false},
         {"Owl", &builtin::Owl, false},
         {"TrafficEngine", &builtin::TrafficEngine, true},

@@ -27,6 +27,7 @@ synth::SampleBuffer TrafficEngine();
 synth::SampleBuffer EngineStart();
 synth::SampleBuffer Horn();
 synth::SampleBuffer Siren();
+synth::SampleBuffer Crunch();
 // PickupSounds.cpp
 synth::SampleBuffer Coin();
 synth::SampleBuffer BatteryBuzz();

@@ -1,6 +1,7 @@
-// Motor, horn and siren sounds. The motor loops use whole-number frequencies over a one-second loop,
+// Motor, horn, siren and crash sounds. The motor loops use whole-number frequencies over a one-second loop,
 // so every partial completes whole cycles and the loop point is inaudible at any pitch.
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/audio/BuiltinClips.h"
@@ -93,6 +94,33 @@ SampleBuffer Siren() {
         out.samples[i] = std::sin(p) * 0.7f + std::sin(2 * p) * 0.25f + std::sin(3 * p) * 0.15f;
     }
     out.NormalizePeak(0.75f);
+    return out;
+}
+
+SampleBuffer Crunch() {
+    // A toy car hitting another: a dull body thump falling in pitch, a burst of crushed plastic, and
+    // a few loose parts clattering after it.
+    const int rate = kEffectRate;
+    SampleBuffer out(rate, 1, 0.75f);
+    Noise noise(0xC2A5u);
+    Biquad crush(Biquad::Kind::LowPass, rate, 2500, 0.9f);
+    Biquad clatter(Biquad::Kind::BandPass, rate, 3200, 2.5f);
+    const float clacks[] = {0.09f, 0.17f, 0.23f, 0.34f, 0.46f};  // seconds: the parts landing
+    double phase = 0;
+    for (size_t i = 0; i < out.Frames(); ++i) {
+        float t = static_cast<float>(i) / rate;
+        float hz = 40.0f + 110.0f * Decay(t, 0.05f);
+        phase += hz / rate;
+        float thump = std::sin(kTwoPi * static_cast<float>(phase - std::floor(phase))) * Decay(t, 0.12f);
+        float white = noise.White();
+        float burst = crush.Process(white) * Decay(t, 0.07f) * std::min(1.0f, t / 0.002f);
+        float parts = 0;
+        for (float at : clacks)
+            if (t >= at) parts += Decay(t - at, 0.018f) * (0.55f - at * 0.6f);
+        out.samples[i] = thump * 0.9f + burst * 1.1f + clatter.Process(white) * parts * 2.2f;
+    }
+    out.FadeOut(0.05f);
+    out.NormalizePeak(0.85f);
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "platform/physics/RigidBody.h"
 #include "platform/render/Camera.h"
 #include "platform/vehicle/VehicleCameraConfig.h"
+#include "platform/vehicle/VehicleController.h"
 
 namespace kora::test {
 namespace {
@@ -208,16 +210,101 @@ TEST_F(VehicleCameraTest, TheHighwayRigStaysOnTheCentreLineWithItsSceneRotation)
 
 TEST_F(VehicleCameraTest, StoppedGameTimeFreezesTheDampedParts) {
     Attach();
+    Frames(1);  // the attach's placement, which is not damped
     world->time.timeScale = 0;
+    const Vector3 placed = rig->GetTransform().Position();
+    const float placedFov = camera->fieldOfView;
+    car->GetTransform().SetPosition({0, 3, 0});
     body->SetVelocity({5, 0, 50});
     Frames(60);
-    EXPECT_EQ(rig->GetTransform().Position().y, 0);  // the height never rises toward 5
-    EXPECT_FLOAT_EQ(camera->fieldOfView, 60);
+    EXPECT_EQ(rig->GetTransform().Position().y, placed.y);  // the height never rises toward 3 + 5
+    EXPECT_FLOAT_EQ(camera->fieldOfView, placedFov);
     EXPECT_FLOAT_EQ(chase->tiltAngle, 0);
     world->time.timeScale = 1;
     Frames(60);
-    EXPECT_GT(rig->GetTransform().Position().y, 4);
-    EXPECT_GT(camera->fieldOfView, 60);
+    EXPECT_GT(rig->GetTransform().Position().y, placed.y + 2);
+    EXPECT_GT(camera->fieldOfView, placedFov);
+}
+
+TEST_F(VehicleCameraTest, TheFirstFrameAfterAttachingIsAlreadyTheFollowPose) {
+    // The pose the damped follow settles at, reached in one frame: the first picture of a play.
+    struct Case {
+        bool highway;
+        float yaw;
+    } cases[] = {{false, 0}, {false, 90}, {true, 0}};
+    for (const Case& c : cases) {
+        chase->highwayCam = c.highway;
+        rig->GetTransform().SetPositionAndRotation({40, -20, 7}, Quaternion::Euler(10, 0, 0));
+        car->GetTransform().SetPositionAndRotation({1.5f, 0.6f, 4}, Quaternion::Euler(0, c.yaw, 0));
+        Attach();
+        chase->distance = 6.5f;  // changed after the attach, in the same frame, as the highway does
+        chase->height = 7.5f;
+        Frames(1);
+        const Vector3 p = rig->GetTransform().Position();
+        const Vector3 back = Quaternion::Euler(0, c.yaw, 0) * Vector3::Forward() * -6.5f;
+        EXPECT_NEAR(p.y, 0.6f + 7.5f, 1e-3f) << c.highway << " " << c.yaw;
+        EXPECT_NEAR(p.z, 4 + back.z, 1e-3f) << c.highway << " " << c.yaw;
+        EXPECT_NEAR(p.x, c.highway ? 0 : 1.5f + back.x, 1e-3f) << c.highway << " " << c.yaw;
+        EXPECT_FLOAT_EQ(camera->fieldOfView, chase->minimumFOV);
+        if (!c.highway) {
+            const Vector3 toCar = (Vector3{1.5f, 0.6f + 0.75f, 4} - p).Normalized();
+            EXPECT_GT(Vector3::Dot(rig->GetTransform().Forward(), toCar), 0.9999f);
+        }
+        Frames(1);
+        EXPECT_NEAR(rig->GetTransform().Position().y, p.y, 1e-3f) << "and stays there";
+    }
+}
+
+TEST_F(VehicleCameraTest, ACapsizedCarRightsItselfWithALiftNotAJump) {
+    struct Case {
+        Vector3 euler;
+        bool rights;
+    } cases[] = {{{0, 30, 180}, true}, {{0, 0, 90}, true}, {{0, 0, 40}, false}, {{30, 0, 0}, false}};
+    for (const Case& c : cases) {
+        car->GetTransform().SetPositionAndRotation({4, 0.5f, 80}, Quaternion::Euler(c.euler));
+        body->SetVelocity(Vector3::Zero());
+        Attach();
+        Frames(110);  // 1.83 s: still lying there
+        EXPECT_LT(Quaternion::Angle(car->GetTransform().Rotation(), Quaternion::Euler(c.euler)), 1e-2f);
+        // From 2 s on, a few tenths of a second of lifting and turning, never a one-frame jump.
+        float highest = 0.5f, biggestStep = 0;
+        Vector3 last = car->GetTransform().Position();
+        for (int i = 0; i < 40; ++i) {  // to 2.5 s
+            Frames(1);
+            const Vector3 now = car->GetTransform().Position();
+            biggestStep = std::max(biggestStep, (now - last).Magnitude());
+            highest = std::max(highest, now.y);
+            last = now;
+        }
+        if (c.rights) {
+            EXPECT_LT(Quaternion::Angle(car->GetTransform().Rotation(), Quaternion::Identity()), 0.5f) << c.euler.z;
+            EXPECT_NEAR(highest, 3.5f, 0.01f) << "lifted by the reset's 3 m";
+            EXPECT_LT(biggestStep, 0.5f) << "animated over several frames";
+            EXPECT_FALSE(chase->IsRighting());
+            EXPECT_FALSE(body->isKinematic) << "back to the physics";
+        } else {
+            EXPECT_EQ(highest, 0.5f) << "a tilted car is left alone";
+            EXPECT_FLOAT_EQ(chase->CapsizedSeconds(), 0);
+        }
+    }
+}
+
+TEST_F(VehicleCameraTest, NoRightingForACarNobodyDrivesOrOnceSomeoneElseMovesIt) {
+    auto* controller = car->AddComponent<VehicleController>();
+    controller->canControl = false;  // the play is over
+    car->GetTransform().SetPositionAndRotation({0, 0.5f, 0}, Quaternion::Euler(0, 0, 180));
+    Attach();
+    Frames(180);
+    EXPECT_LT(car->GetTransform().Up().y, -0.99f) << "left as it lies";
+
+    controller->canControl = true;
+    Frames(125);  // 2 s capsized, then a few frames of the lift
+    ASSERT_TRUE(chase->IsRighting());
+    car->GetTransform().SetPositionAndRotation({0, 1, -60}, Quaternion::Identity());  // the menu's reset
+    Frames(30);
+    EXPECT_EQ(car->GetTransform().Position(), (Vector3{0, 1, -60}));
+    EXPECT_FALSE(chase->IsRighting());
+    EXPECT_FALSE(body->isKinematic);
 }
 
 TEST_F(VehicleCameraTest, ResetPutsACapsizedCarUprightThreeMetresHigher) {

@@ -69,6 +69,10 @@ protected:
         settings.layers[8] = "TrafficCar";
         settings.layers[9] = "TrafficCarVolume";
         settings.layers[11] = "Road";
+        // The player's car during its grace after a continue: traffic passes through it.
+        settings.layers[13] = "PlayerGrace";
+        settings.collisionMask[13] &= ~(1u << 8);
+        settings.collisionMask[8] &= ~(1u << 13);
         settings.tags = {"Player", "DeadZone", "MagicBox", "TwentyFiveCoins", "FiftyCoins", "HundredCoins",
                          "FiveHundredCoins", "Battery", "MainCamera"};
         settings.buildList = {"Menu", "Play"};

@@ -294,5 +294,34 @@ TEST_F(TrafficPoolingTest, InstanceFindsTheScenePoolAndForgetsADestroyedOne) {
 }
 
 }  // namespace
+TEST_F(TrafficPoolingTest, ClearingAroundThePlayerMovesOnlyTheNearbyActiveCarsAhead) {
+    Kora_TrafficPooling& pool = FilledPool(5, 100);
+    const float at[] = {80, 86, 120, 149, 160};  // 20 behind, 14 behind, 20 ahead, 49 ahead, 60 ahead
+    for (size_t i = 0; i < 5; ++i) {
+        pool._trafficCars[i]->Owner().SetActive(true);
+        pool._trafficCars[i]->GetTransform().SetPosition({static_cast<float>(i) * 3 - 6, 0, at[i]});
+    }
+    pool._trafficCars[3]->Owner().SetActive(false);  // waiting, not on the road
+    pool.ClearAround(100, 15, 50);
+    EXPECT_EQ(pool._trafficCars[0]->GetTransform().Position().z, 80) << "far enough behind";
+    EXPECT_GE(pool._trafficCars[1]->GetTransform().Position().z, 150);
+    EXPECT_GE(pool._trafficCars[2]->GetTransform().Position().z, 150);
+    EXPECT_EQ(pool._trafficCars[3]->GetTransform().Position().z, 149) << "inactive cars are left alone";
+    EXPECT_EQ(pool._trafficCars[4]->GetTransform().Position().z, 160);
+    for (size_t i : {1u, 2u}) {
+        const float x = pool._trafficCars[i]->GetTransform().Position().x;
+        EXPECT_TRUE(x == -4 || x == 0 || x == 4) << "on a lane: " << x;
+    }
+}
+
+TEST_F(TrafficPoolingTest, TheNearestLaneIsTheOneWithTheClosestX) {
+    Kora_TrafficPooling& pool = Pool({-4.5f, -1.5f, 1.5f, 4.5f});
+    struct Case {
+        float x, lane;
+    } cases[] = {{0.1f, 1.5f}, {-0.1f, -1.5f}, {9, 4.5f}, {-3.1f, -4.5f}, {1.5f, 1.5f}};
+    for (const Case& c : cases) EXPECT_FLOAT_EQ(pool.NearestLaneX(c.x), c.lane) << c.x;
+    EXPECT_FLOAT_EQ(Pool({}).NearestLaneX(2.2f), 2.2f) << "no lanes: the car keeps its X";
+}
+
 }  // namespace test
 }  // namespace kora
