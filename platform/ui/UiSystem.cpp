@@ -118,8 +118,12 @@ UiSystem::Hit UiSystem::HitTestNow(Vector2 position) const {
 }
 
 void UiSystem::Route(Pointer& p, Vector2 position, bool down, bool blocked) {
-    Hit hit = blocked ? Hit{} : HitTestNow(position);
     bool wasDown = p.down;
+    // `blocked` (the GUI or a finger has the mouse) decides who takes a new press. A press the
+    // canvases already hold stays theirs until it is let go, however long it lasts and whatever
+    // the GUI thinks of the mouse meanwhile: otherwise its release would go nowhere.
+    const bool ours = wasDown && p.pressed;
+    Hit hit = blocked && !ours ? Hit{} : HitTestNow(position);
     p.position = position;
     PointerEvent e{p.id, position, p.pressPosition};
     if (down && !wasDown) {
@@ -176,7 +180,11 @@ void UiSystem::OnInput(World& world) {
     }
     // While fingers are down the mouse is ignored: systems copy touches to the mouse, which would
     // press the same button twice.
-    Route(mouse_, in.MousePosition(), in.GetMouseButton(0), guiCapturesMouse_ || touchActivity);
+    const bool mouseBlocked = guiCapturesMouse_ || touchActivity;
+    // Pressed and let go between two frames (a quick click, or a slow frame): both halves count.
+    if (!mouse_.down && in.GetMouseButtonDown(0) && !in.GetMouseButton(0))
+        Route(mouse_, in.MousePosition(), true, mouseBlocked);
+    Route(mouse_, in.MousePosition(), in.GetMouseButton(0), mouseBlocked);
     UpdateSelectables();
     inPass_ = false;
 }
