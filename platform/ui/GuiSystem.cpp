@@ -185,9 +185,16 @@ void GuiSystem::FinishPass() {
     auto ownWindow = [full](const ImGuiWindow* w) { return w && w->RootWindow != full; };
     const bool holdsItem = g.ActiveId != 0 && ownWindow(g.ActiveIdWindow);
     wantsMouse_ = pass_.itemHovered || holdsItem || ownWindow(g.HoveredWindow);
+    // Where the GUI draws, so the canvases can tell at once whether a press lands on it: the
+    // pointer may have jumped there this very frame (a tap), before ImGui has seen it hover.
+    std::vector<UiRect> areas;
+    for (const ImGuiWindow* w : g.Windows)
+        if (w->Active && !w->Hidden && !w->IsFallbackWindow && w == w->RootWindow && w != full)
+            areas.push_back({w->Pos.x, w->Pos.y, w->Size.x, w->Size.y});
+    for (const ButtonRecord& b : pass_.buttons) areas.push_back(b.rect);
     ImGui::Render();  // drawn by DrawToWindow, from the renderer, before the frame is presented
     lastButtons_ = std::move(pass_.buttons);
-    if (UiSystem* ui = UiSystem::Of(world_)) ui->SetGuiCapturesMouse(wantsMouse_);
+    if (UiSystem* ui = UiSystem::Of(world_)) ui->SetGuiMouse(holdsItem, std::move(areas));
 }
 
 }  // namespace kora
