@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "apps/kora/EngineHost.h"
@@ -17,6 +18,7 @@
 #include "platform/render/Window.h"
 #include "platform/render/detail/DesktopFullscreen.h"
 #include "platform/storage/StoredSettings.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
 
@@ -178,16 +180,30 @@ TEST_F(GameWindow, EveryPanelButtonTakesHeldClicksAndTouches) {
     Key(SDLK_ESCAPE);  // closes the dialog only
     EXPECT_FALSE(Active(pause + "RateUsDialog"));
     EXPECT_TRUE(Active(pause + "Panel"));
-    Click(pause + "Panel/RateUs", 30, false);
-    Click(pause + "RateUsDialog/Panel/Later", 30, false);
-    EXPECT_FALSE(Active(pause + "RateUsDialog"));
-    Click(pause + "Panel/Resetcar", 6, false);
-    EXPECT_FALSE(Active(pause + "Panel")) << "reset car goes back to the play";
-    EXPECT_GT(W().time.timeScale, 0);
-    Click("GameplayCanvas/Pause", 30, true);
-    Click(pause + "Panel/Resume", 6, true);
-    EXPECT_FALSE(Active(pause + "Panel"));
-    Click("GameplayCanvas/Pause", 6, false);
+    for (bool touch : {false, true}) {
+        Click(pause + "Panel/RateUs", 30, touch);
+        Click(pause + "RateUsDialog/Panel/Later", 30, touch);
+        EXPECT_FALSE(Active(pause + "RateUsDialog"));
+        EXPECT_TRUE(Active(pause + "Panel"));
+    }
+    // Every pause button shows its own icon.
+    std::set<std::string> icons;
+    for (const char* button : {"Resume", "Sound", "Resetcar", "Restart", "Mainmenu"}) {
+        SceneObject* icon = W().Find(pause + "Panel/" + button + "/Icon");
+        ASSERT_NE(icon, nullptr) << button;
+        EXPECT_TRUE(icons.insert(icon->GetComponent<Image>()->sprite).second) << button << " shares its icon";
+    }
+    for (bool touch : {false, true}) {
+        Click(pause + "Panel/Resetcar", 6, touch);
+        EXPECT_FALSE(Active(pause + "Panel")) << "reset car goes back to the play";
+        EXPECT_GT(W().time.timeScale, 0);
+        Click("GameplayCanvas/Pause", 30, !touch);
+        EXPECT_TRUE(Active(pause + "Panel"));
+        Click(pause + "Panel/Resume", 6, touch);
+        EXPECT_FALSE(Active(pause + "Panel"));
+        Click("GameplayCanvas/Pause", 6, touch);
+        EXPECT_TRUE(Active(pause + "Panel"));
+    }
     SceneObject* before = W().Find("Menu");
     Click(pause + "Panel/Restart", 6, false);
     WaitForScene("HighwayNight");
