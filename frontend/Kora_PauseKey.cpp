@@ -23,9 +23,7 @@ bool Kora_PauseKey::PausePressed() const {
 
 void Kora_PauseKey::OnFrame() {
     if (!PausePressed()) return;
-    Kora_MenuHandlerGameplay* menu = Kora_MenuHandlerGameplay::Instance();
-    if (!menu || (menu->gameoverCanvas && menu->gameoverCanvas->ActiveInHierarchy())) return;
-    menu->OptionsMenu();
+    if (Kora_MenuHandlerGameplay* menu = Kora_MenuHandlerGameplay::Instance()) menu->Back();
 }
 
 }  // namespace kora

@@ -1,8 +1,9 @@
 #pragma once
 // The keyboard's way into and out of the pause menu: a key bound to the "Pause" action (the
-// project's input bindings; Escape and P by default) toggles the in-game menu's options menu, as
-// the on-screen pause button does. Ignored once the game-over canvas is up, where resuming the
-// game's clock would unfreeze a finished play.
+// project's input bindings; Escape and P by default) steps back through the in-game menu's panels:
+// it closes the top one (a dialog over the pause, then the pause itself) or opens the pause during
+// a play. Ignored once the game-over canvas is up, where resuming the game's clock would unfreeze
+// a finished play.
 
 #include "platform/core/Component.h"
 

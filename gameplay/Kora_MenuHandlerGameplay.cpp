@@ -28,6 +28,7 @@ KORA_UI_ACTION(Kora_MenuHandlerGameplay, ResetCar);
 KORA_UI_ACTION(Kora_MenuHandlerGameplay, RestartScene);
 KORA_UI_ACTION(Kora_MenuHandlerGameplay, MainMenu);
 KORA_UI_ACTION(Kora_MenuHandlerGameplay, ShowRateDialog);
+KORA_UI_ACTION(Kora_MenuHandlerGameplay, Back);
 static const bool kora_ui_action_EnableMenu =
     UiActions::Register<Kora_MenuHandlerGameplay>("EnableMenu", &Kora_MenuHandlerGameplay::EnableMenuNamed);
 
@@ -91,6 +92,19 @@ void Kora_MenuHandlerGameplay::OnStart() {
     // A previous play may have ended with the audio paused.
     GameAudio::SetPaused(false);
     if (!IsRoutineRunning("DisplayRefresh")) StartRoutine("DisplayRefresh", DisplayRefresh());
+    RememberThisScene();
+}
+
+void Kora_MenuHandlerGameplay::RememberThisScene() {
+    World& world = GetWorld();
+    // Test and tool scenes outside the build list are nobody's choice.
+    if (world.ActiveSceneIndex() < 0) return;
+    const Kora_GameplayHandler* game = Kora_GameplayHandler::Instance();
+    StoredSettings& store = StoredSettings::Current();
+    store.Atomically([&] {
+        store.SetText("SceneIndex", world.ActiveSceneName());
+        if (game) store.SetInt("ModeIndex", static_cast<int>(game->_gameType));
+    });
 }
 
 void Kora_MenuHandlerGameplay::ShowSound(bool on) {
@@ -134,13 +148,47 @@ void Kora_MenuHandlerGameplay::GameplayHandler_OnPlayerSpawned(Kora_PlayerHandle
 }
 
 void Kora_MenuHandlerGameplay::GameplayHandler_OnPlayerDied() {
+    // The game-over panel takes the screen alone, even when the pause was opened in the same frame
+    // as the crash; the gameplay handler freezes the clock and the sound right after.
+    CloseAllPanels();
     if (gameplayCanvas) gameplayCanvas->SetActive(false);
     if (gameoverCanvas) gameoverCanvas->SetActive(true);
 }
 
+bool Kora_MenuHandlerGameplay::GameOverShown() const { return gameoverCanvas && gameoverCanvas->ActiveInHierarchy(); }
+
 void Kora_MenuHandlerGameplay::EnableMenu(SceneObject* activeMenu) {
     if (optionsMenu) optionsMenu->SetActive(false);
-    if (activeMenu) activeMenu->SetActive(true);
+    if (!activeMenu) return;
+    activeMenu->SetActive(true);
+    if (activeMenu != optionsMenu.Get()) overPause_.emplace_back(activeMenu);
+}
+
+void Kora_MenuHandlerGameplay::CloseAllPanels() {
+    for (const Handle<SceneObject>& panel : overPause_)
+        if (SceneObject* p = panel.Get()) p->SetActive(false);
+    overPause_.clear();
+    // The dialog lives inside the pause menu: left open, it would come back with the next pause.
+    if (RateUsDialog) RateUsDialog->SetActive(false);
+    if (optionsMenu) optionsMenu->SetActive(false);
+    optionsMenuOn = false;
+}
+
+void Kora_MenuHandlerGameplay::Back() {
+    if (GameOverShown()) return;
+    while (!overPause_.empty()) {
+        SceneObject* top = overPause_.back().Get();
+        overPause_.pop_back();
+        if (!top || !top->ActiveSelf()) continue;  // already closed by its own button
+        top->SetActive(false);
+        if (optionsMenuOn && optionsMenu) optionsMenu->SetActive(true);
+        return;
+    }
+    if (RateUsDialog && RateUsDialog->ActiveSelf()) {
+        RateUsDialog->SetActive(false);
+        return;
+    }
+    OptionsMenu();
 }
 
 void Kora_MenuHandlerGameplay::EnableMenuNamed(const std::string& objectName) {
@@ -153,10 +201,12 @@ void Kora_MenuHandlerGameplay::OptionsMenu() {
     if (optionsMenuOn) {
         EnableMenu(nullptr);
         GetWorld().time.timeScale = GameProperties().timeScale;
-        if (optionsMenu) optionsMenu->SetActive(false);
-        optionsMenuOn = false;
+        CloseAllPanels();
         GameAudio::SetPaused(false);
     } else {
+        // Pausing a finished play would hand its frozen clock back on resume.
+        if (GameOverShown()) return;
+        CloseAllPanels();  // nothing left over from the last pause
         EnableMenu(optionsMenu.Get());
         GetWorld().time.timeScale = 0;
         optionsMenuOn = true;
@@ -199,7 +249,9 @@ void Kora_MenuHandlerGameplay::RestartScene() {
 void Kora_MenuHandlerGameplay::MainMenu() { GetWorld().LoadScene(0); }
 
 void Kora_MenuHandlerGameplay::ShowRateDialog() {
-    if (RateUsDialog) RateUsDialog->SetActive(true);
+    if (!RateUsDialog) return;
+    RateUsDialog->SetActive(true);
+    overPause_.emplace_back(RateUsDialog.Get());
 }
 
 }  // namespace kora

@@ -4,8 +4,17 @@
 // game time; the game-over canvas appears when the player dies. Its buttons pause behind the
 // options menu, toggle the sound, put the car back at the spawn point, restart the scene, go to
 // the first scene of the build and open the rate dialog.
+//
+// One panel at a time: the pause menu, then whatever it opened on top of it (the rate dialog, a
+// menu shown with EnableMenu) form a stack; Back() (Escape) closes the top one, and closing the
+// pause closes everything it opened. The game-over canvas replaces them all and Back() leaves it
+// alone: a finished play is not resumed by a key.
+//
+// The scene being played is stored as the last choice ("SceneIndex", "ModeIndex"), so the main
+// menu opens on it however the play was started.
 
 #include <string>
+#include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
@@ -62,6 +71,10 @@ public:
     void RestartScene();
     void MainMenu();                           // the first scene of the build
     void ShowRateDialog();
+    // Escape: closes the top panel (a dialog or menu over the pause, else the pause itself), or
+    // opens the pause during a play. Nothing while the game-over canvas is up.
+    void Back();
+    bool GameOverShown() const;
 
     // One refresh of the display (what the routine does every kRefreshSeconds).
     void RefreshDisplay();
@@ -73,9 +86,15 @@ public:
 private:
     Routine DisplayRefresh();
     void ShowSound(bool on);
+    void OpenOverPause(SceneObject* panel);  // pauses first when needed
+    void CloseAllPanels();                   // the pause and what it opened; the clock is left as it is
+    void RememberThisScene();
 
     Event<Kora_PlayerHandler*>::Token spawnedToken_ = 0;
     Event<>::Token diedToken_ = 0;
+    // Panels opened over the pause menu, bottom first. A panel a button hid by itself (the rate
+    // dialog's own close button) is skipped when popping.
+    std::vector<Handle<SceneObject>> overPause_;
 };
 
 }  // namespace kora

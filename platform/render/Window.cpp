@@ -10,6 +10,7 @@
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
 #include "platform/render/Camera.h"
+#include "platform/render/detail/DesktopFullscreen.h"
 #include "platform/render/detail/SdlInput.h"
 
 namespace kora {
@@ -57,7 +58,6 @@ std::unique_ptr<Window> Window::Create(const std::string& title, int width, int 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (options.hidden) flags |= SDL_WINDOW_HIDDEN;
-    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     width = std::clamp(width, 64, 16384);
     height = std::clamp(height, 64, 16384);
     SDL_Window* sw = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
@@ -69,9 +69,10 @@ std::unique_ptr<Window> Window::Create(const std::string& title, int width, int 
                     " context: " + SDL_GetError());
     w->context_ = ctx;
     SDL_GL_MakeCurrent(sw, ctx);
-    w->fullscreen_ = options.fullscreen;
     w->SetVsync(options.vsync);
     w->RefreshSize();
+    // Opened as a window first, so there is a windowed size to come back to.
+    if (options.fullscreen) w->SetFullscreen(true);
     return w;
 }
 
@@ -104,8 +105,45 @@ void Window::RefreshSize() {
 void Window::SetTitle(const std::string& title) { SDL_SetWindowTitle(static_cast<SDL_Window*>(window_), title.c_str()); }
 
 void Window::SetFullscreen(bool on) {
-    if (SDL_SetWindowFullscreen(static_cast<SDL_Window*>(window_), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
-        fullscreen_ = on;
+    SDL_Window* sw = static_cast<SDL_Window*>(window_);
+    if (on == fullscreen_) return;
+    if (on) {
+        SDL_GetWindowPosition(sw, &windowedX_, &windowedY_);
+        SDL_GetWindowSize(sw, &windowedW_, &windowedH_);
+        SDL_Rect display{};
+        if (detail::DesktopCanFullscreen(sw)) {
+            if (SDL_SetWindowFullscreen(sw, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+                Logf("Window: cannot go full screen: %s", SDL_GetError());
+                return;
+            }
+        } else if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(sw)), &display) == 0) {
+            // Nobody to ask (no window manager, or one that cannot): SDL would report the display's
+            // size while the window keeps its own, and the game would draw a full-screen layout
+            // into a corner of it. Cover the display with the window itself instead.
+            SDL_SetWindowBordered(sw, SDL_FALSE);
+            SDL_SetWindowPosition(sw, display.x, display.y);
+            SDL_SetWindowSize(sw, display.w, display.h);
+            SDL_RaiseWindow(sw);
+            coverDisplay_ = true;
+        } else {
+            Logf("Window: cannot go full screen: %s", SDL_GetError());
+            return;
+        }
+        fullscreen_ = true;
+    } else {
+        if (coverDisplay_) {
+            SDL_SetWindowBordered(sw, SDL_TRUE);
+            coverDisplay_ = false;
+        } else {
+            SDL_SetWindowFullscreen(sw, 0);
+        }
+        // Some desktops forget the windowed size over a full-screen spell: say it again.
+        if (windowedW_ > 0 && windowedH_ > 0) {
+            SDL_SetWindowSize(sw, windowedW_, windowedH_);
+            SDL_SetWindowPosition(sw, windowedX_, windowedY_);
+        }
+        fullscreen_ = false;
+    }
     RefreshSize();
 }
 

@@ -11,7 +11,9 @@
 //            (0..1); buttons as keys "PadA" "PadB" "PadX" "PadY" "PadBack" "PadStart"
 //            "PadLeftShoulder" "PadRightShoulder" "PadUp" "PadDown" "PadLeft" "PadRight"
 //            "PadLeftStick" "PadRightStick"
-// F11 toggles full screen. Raw SDL events also go to listeners (the immediate-mode GUI).
+// F11 toggles full screen (the desktop's own full screen, or, where no window manager can do that,
+// a borderless window over the whole display); a second F11 gives back the window as it was. Raw
+// SDL events also go to listeners (the immediate-mode GUI).
 //
 //   auto window = Window::Create("Kora RC", 1280, 720, {});
 //   window->Attach(world);
@@ -64,6 +66,7 @@ public:
     int Width() const { return width_; }    // drawable pixels
     int Height() const { return height_; }
     void SetTitle(const std::string& title);
+    // Full screen on, or back to the windowed size and place it had before.
     void SetFullscreen(bool fullscreen);
     bool IsFullscreen() const { return fullscreen_; }
     void SetVsync(bool vsync);
@@ -88,6 +91,8 @@ private:
     int width_ = 0, height_ = 0;
     bool quitRequested_ = false;
     bool fullscreen_ = false;
+    bool coverDisplay_ = false;  // full screen done by hand: a borderless window the display's size
+    int windowedX_ = 0, windowedY_ = 0, windowedW_ = 0, windowedH_ = 0;  // to go back to
     bool es_ = false;
     std::vector<std::pair<int, EventListener>> listeners_;
     int nextListener_ = 1;

@@ -176,12 +176,25 @@ void GuiSystem::FinishPass() {
     ImGui::End();
     if (overlay_.visible) overlay_.Draw(world_);
     ImGui::ErrorCheckEndFrameRecover(nullptr);
+    // The GUI owns the mouse only where it really is: over one of its own windows (the overlay's,
+    // while F1 shows them), over a Gui:: element, or while dragging something of a window (a
+    // slider pulled past its edge). A press on the full-screen window's empty background makes
+    // ImGui "hold" that window for as long as the button is down; that is the canvases' press,
+    // not the GUI's, so it is not counted.
     ImGuiWindow* full = ImGui::FindWindowByName(kFullScreenWindow);
-    wantsMouse_ = pass_.itemHovered || ImGui::IsAnyItemActive() ||
-                  (g.HoveredWindow && g.HoveredWindow->RootWindow != full);
+    auto ownWindow = [full](const ImGuiWindow* w) { return w && w->RootWindow != full; };
+    const bool holdsItem = g.ActiveId != 0 && ownWindow(g.ActiveIdWindow);
+    wantsMouse_ = pass_.itemHovered || holdsItem || ownWindow(g.HoveredWindow);
+    // Where the GUI draws, so the canvases can tell at once whether a press lands on it: the
+    // pointer may have jumped there this very frame (a tap), before ImGui has seen it hover.
+    std::vector<UiRect> areas;
+    for (const ImGuiWindow* w : g.Windows)
+        if (w->Active && !w->Hidden && !w->IsFallbackWindow && w == w->RootWindow && w != full)
+            areas.push_back({w->Pos.x, w->Pos.y, w->Size.x, w->Size.y});
+    for (const ButtonRecord& b : pass_.buttons) areas.push_back(b.rect);
     ImGui::Render();  // drawn by DrawToWindow, from the renderer, before the frame is presented
     lastButtons_ = std::move(pass_.buttons);
-    if (UiSystem* ui = UiSystem::Of(world_)) ui->SetGuiCapturesMouse(wantsMouse_);
+    if (UiSystem* ui = UiSystem::Of(world_)) ui->SetGuiMouse(holdsItem, std::move(areas));
 }
 
 }  // namespace kora

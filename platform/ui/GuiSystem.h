@@ -53,7 +53,10 @@ public:
     DevOverlay& Overlay() { return overlay_; }
     // The Gui::Button calls of the last finished pass (scripts click them by label).
     const std::vector<ButtonRecord>& LastButtons() const { return lastButtons_; }
-    // The GUI had the mouse last pass (over an overlay window or a Gui:: element).
+    // The GUI had the mouse last pass: over one of its windows (the overlay's, while F1 shows
+    // them) or a Gui:: element, or dragging one of its items. Not merely because a button is held:
+    // a press on the canvases stays theirs. The UiSystem is told where the GUI's windows are, so a
+    // press landing there is the GUI's even in the frame the pointer arrives.
     bool WantsMouse() const { return wantsMouse_; }
 
     void OnGuiBegin(World& world) override;

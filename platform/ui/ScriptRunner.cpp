@@ -119,6 +119,7 @@ bool ScriptRunner::StartClick(const UiScript::Command& c) {
     world_.input.SetMousePosition(at);
     world_.input.SetMouseButton(0, true);
     release_ = Release::Mouse;
+    releaseAt_ = clock_ + c.seconds;
     return false;
 }
 
@@ -198,8 +199,10 @@ bool ScriptRunner::Step(const UiScript::Command& c) {
 void ScriptRunner::OnInput(World& world) {
     if (finished_) return;
     clock_ += world.time.unscaledDeltaTime;
-    // The second frame of a click or key press: let go, and give the game this frame to react.
+    // A click holds the button over the frames of its hold time (at least the one after the press),
+    // then lets go; the game gets the release frame to react. A key is let go on the next frame.
     if (release_ == Release::Mouse) {
+        if (clock_ + 1e-9 < releaseAt_) return;
         world.input.SetMouseButton(0, false);
         release_ = Release::None;
         ++next_;

@@ -1,6 +1,7 @@
 #pragma once
 // Plays a UiScript against a running world through the player's own input path: clicks move the
-// mouse to the element's centre and press and release it over two frames, keys go down and up
+// mouse to the element's centre, press it, hold it for the click's hold time (80 ms unless the line
+// says otherwise) and release it, keys go down and up
 // over two frames, all fed into world.input in the input phase. Expectations are checked between
 // actions; the first that fails ends the run with exit code 1 and a message giving the file, line,
 // the line itself, what was expected and what was found. Reaching the end or `quit` ends it with 0.
@@ -49,6 +50,7 @@ private:
     size_t next_ = 0;
     double clock_ = 0;          // real seconds since the run started
     double waitUntil_ = -1;
+    double releaseAt_ = 0;      // the held click lets go once the clock reaches this
     enum class Release { None, Mouse, Key } release_ = Release::None;
     std::string releaseKey_;
     bool finished_ = false;

@@ -181,6 +181,15 @@ std::vector<SpriteGenerator::Image> SpriteGenerator::All() {
         float head = Polygon(p, {{82, 4}, {116, 30}, {78, 50}});
         return Union(Subtract(ring, gap), head - 2);
     }));
+    // A car lifted back onto the road: the side view of a car under an upward arrow.
+    out.push_back(Shape("ResetCar", 128, 128, [](V p) {
+        float body = Union(RoundBox(p, {64, 90}, {50, 15}, 7), RoundBox(p, {58, 68}, {26, 14}, 8));
+        float wheelGaps = Union(Circle(p, {34, 106}, 17), Circle(p, {94, 106}, 17));
+        float wheels = Union(Circle(p, {34, 106}, 12), Circle(p, {94, 106}, 12));
+        float arrow = Union(Arrow(p, {64, 14}, {0, -1}, 22, 3), Segment(p, {64, 20}, {64, 44}, 6));
+        float window = RoundBox(p, {58, 68}, {16, 6}, 3);
+        return Union(Union(Subtract(Subtract(body, wheelGaps), window), wheels), arrow);
+    }));
     out.push_back(Shape("Lock", 128, 128, [](V p) {
         float body = RoundBox(p, {64, 84}, {40, 32}, 8);
         float shackle = Subtract(std::abs(Circle(p, {64, 50}, 26)) - 8, RoundBox(p, {64, 84}, {60, 34}, 0));

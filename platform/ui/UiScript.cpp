@@ -40,6 +40,35 @@ bool Number(std::string_view s, float& out) {
     return !s.empty() && ec == std::errc() && end == s.data() + s.size() && std::isfinite(out);
 }
 
+// How long a click holds the button when the line does not say: about as long as a person's.
+constexpr float kDefaultHoldSeconds = 0.08f;
+constexpr float kMaxHoldSeconds = 60;
+
+// A hold time at the end of a click line ("120ms", "0.5s"), taken off `rest`. False when the last
+// word is not one (it then belongs to the path); `bad` is set when it looks like one but is out of
+// range.
+bool TakeHold(std::string_view& rest, float& seconds, bool& bad) {
+    size_t space = rest.find_last_of(" \t");
+    if (space == std::string_view::npos) return false;
+    std::string_view word = rest.substr(space + 1);
+    float scale = 1;
+    if (word.size() > 2 && word.substr(word.size() - 2) == "ms") {
+        word.remove_suffix(2);
+        scale = 0.001f;
+    } else if (word.size() > 1 && word.back() == 's') {
+        word.remove_suffix(1);
+    } else {
+        return false;
+    }
+    float value = 0;
+    auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
+    if (ec != std::errc() || end != word.data() + word.size() || word.front() == '-' || word.front() == '+') return false;
+    seconds = value * scale;
+    bad = !std::isfinite(seconds) || seconds < 0 || seconds > kMaxHoldSeconds;
+    rest = Trim(rest.substr(0, space));
+    return true;
+}
+
 bool KnownKey(const std::string& k) {
     static const char* const named[] = {"Up", "Down", "Left", "Right", "Space", "LeftShift", "Return", "Escape",
                                         "Backspace", "Tab"};
@@ -86,6 +115,10 @@ bool UiScript::Parse(const std::string& text, const std::string& name, UiScript&
                 return fail("expected seconds (0 to 86400), found \"" + std::string(rest) + "\"");
         } else if (word == "click") {
             c.kind = Kind::Click;
+            bool badHold = false;
+            c.seconds = kDefaultHoldSeconds;
+            if (TakeHold(rest, c.seconds, badHold) && badHold)
+                return fail("hold time out of range (0 to 60 s)");
             c.target = std::string(rest);
             if (c.target.size() >= 2 && c.target.front() == '"' && c.target.back() == '"')
                 c.target = c.target.substr(1, c.target.size() - 2);
@@ -93,9 +126,13 @@ bool UiScript::Parse(const std::string& text, const std::string& name, UiScript&
         } else if (word == "click-at") {
             c.kind = Kind::ClickAt;
             std::string x, y;
+            bool badHold = false;
+            c.seconds = kDefaultHoldSeconds;
+            if (TakeHold(rest, c.seconds, badHold) && badHold)
+                return fail("hold time out of range (0 to 60 s)");
             if (!TakeWord(rest, x) || !TakeWord(rest, y) || !Trim(rest).empty() || !Number(x, c.at.x) ||
                 !Number(y, c.at.y))
-                return fail("expected two pixel coordinates X Y");
+                return fail("expected two pixel coordinates X Y (and a hold time, e.g. 100ms)");
         } else if (word == "key") {
             c.kind = Kind::Key;
             c.target = std::string(rest);

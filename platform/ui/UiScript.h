@@ -1,9 +1,11 @@
 #pragma once
 // A scripted UI run, one command per line (blank lines and lines starting with '#' are skipped):
 //   wait SECONDS              real seconds of the run's clock (unaffected by the game's time scale)
-//   click PATH                presses and releases the pointer on the centre of the Button (or any
-//                             Selectable) at PATH, or else of the immediate-mode button labelled PATH
-//   click-at X Y              the same at a window pixel
+//   click PATH [HOLD]         presses the pointer on the centre of the Button (or any Selectable) at
+//                             PATH, or else of the immediate-mode button labelled PATH, holds it for
+//                             HOLD ("100ms", "0.5s"; 80 ms when not given, as a person clicks; at
+//                             least one frame) and releases it there
+//   click-at X Y [HOLD]       the same at a window pixel
 //   key NAME                  presses and releases a key (names as in platform/core/Input.h)
 //   expect-active PATH        the object exists and is active in the hierarchy
 //   expect-inactive PATH      the object exists and is not
@@ -33,7 +35,7 @@ public:
         std::string source;   // the line as written, trimmed
         std::string target;   // path, key name, setting key or file
         std::string value;    // expected text or value
-        float seconds = 0;
+        float seconds = 0;    // wait: how long; click: how long the button is held
         Vector2 at;
     };
 

@@ -60,8 +60,15 @@ void UiSystem::SetScreenSize(float width, float height) {
     height_ = std::isfinite(height) && height >= 1 ? height : 1;
 }
 
+bool UiSystem::GuiHasMouseAt(Vector2 position) const {
+    if (guiHoldsMouse_) return true;
+    for (const UiRect& r : guiAreas_)
+        if (r.Contains(position)) return true;
+    return false;
+}
+
 bool UiSystem::PointerOverUi() const {
-    if (guiCapturesMouse_ || mouse_.overUi) return true;
+    if (mouse_.overUi || GuiHasMouseAt(mouse_.position)) return true;
     for (const auto& [id, p] : touches_)
         if (p.overUi) return true;
     return false;
@@ -118,8 +125,12 @@ UiSystem::Hit UiSystem::HitTestNow(Vector2 position) const {
 }
 
 void UiSystem::Route(Pointer& p, Vector2 position, bool down, bool blocked) {
-    Hit hit = blocked ? Hit{} : HitTestNow(position);
     bool wasDown = p.down;
+    // `blocked` (the GUI or a finger has the mouse) decides who takes a new press. A press the
+    // canvases already hold stays theirs until it is let go, however long it lasts and whatever
+    // the GUI thinks of the mouse meanwhile: otherwise its release would go nowhere.
+    const bool ours = wasDown && p.pressed;
+    Hit hit = blocked && !ours ? Hit{} : HitTestNow(position);
     p.position = position;
     PointerEvent e{p.id, position, p.pressPosition};
     if (down && !wasDown) {
@@ -161,8 +172,9 @@ void UiSystem::OnInput(World& world) {
         Pointer& p = touches_[t.id];
         p.id = t.id;
         bool down = t.phase != Input::Touch::Phase::Ended;
-        if (!p.seen && !down) Route(p, t.position, true, false);  // a tap that began and ended within a frame
-        Route(p, t.position, down, false);
+        const bool gui = GuiHasMouseAt(t.position);  // the GUI reads the first finger as its mouse
+        if (!p.seen && !down) Route(p, t.position, true, gui);  // a tap that began and ended within a frame
+        Route(p, t.position, down, gui);
         p.seen = true;
     }
     // A touch that vanished without ending (the system took it): let go without clicking.
@@ -176,7 +188,11 @@ void UiSystem::OnInput(World& world) {
     }
     // While fingers are down the mouse is ignored: systems copy touches to the mouse, which would
     // press the same button twice.
-    Route(mouse_, in.MousePosition(), in.GetMouseButton(0), guiCapturesMouse_ || touchActivity);
+    const bool mouseBlocked = touchActivity || GuiHasMouseAt(in.MousePosition());
+    // Pressed and let go between two frames (a quick click, or a slow frame): both halves count.
+    if (!mouse_.down && in.GetMouseButtonDown(0) && !in.GetMouseButton(0))
+        Route(mouse_, in.MousePosition(), true, mouseBlocked);
+    Route(mouse_, in.MousePosition(), in.GetMouseButton(0), mouseBlocked);
     UpdateSelectables();
     inPass_ = false;
 }

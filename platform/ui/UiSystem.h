@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/core/Handle.h"
 #include "platform/core/World.h"
@@ -47,8 +48,14 @@ public:
     // immediate-mode GUI wants the mouse.
     bool PointerOverUi() const;
     bool TouchOverUi(int touchId) const;
-    // Set by the GUI system: its windows own the mouse, so canvases ignore it.
-    void SetGuiCapturesMouse(bool captures) { guiCapturesMouse_ = captures; }
+    // Set by the GUI system after each pass: where its windows and elements are, and whether it
+    // holds the mouse anyway (dragging one of its sliders). A press there is the GUI's, so the
+    // canvases leave it alone; a press the canvases took stays theirs until it is let go.
+    void SetGuiMouse(bool holding, std::vector<UiRect> areas) {
+        guiHoldsMouse_ = holding;
+        guiAreas_ = std::move(areas);
+    }
+    bool GuiHasMouseAt(Vector2 position) const;
 
     struct Hit {
         Selectable* selectable = nullptr;  // interactable element that would get the press
@@ -95,7 +102,8 @@ private:
     UiFrame frame_;
     Pointer mouse_;
     std::unordered_map<int, Pointer> touches_;
-    bool guiCapturesMouse_ = false;
+    bool guiHoldsMouse_ = false;
+    std::vector<UiRect> guiAreas_;
     bool inPass_ = false;  // inside OnInput/OnFrameEnd, where the layout is this frame's
     std::function<Vector2()> sizeSource_;
 };

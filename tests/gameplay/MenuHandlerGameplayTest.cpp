@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "gameplay/Kora_ButtonSkip.h"
@@ -261,6 +262,79 @@ TEST_F(MenuTest, RateDialogAndMenus) {
     menu->EnableMenu(other);
     EXPECT_FALSE(menu->optionsMenu->ActiveSelf());
     EXPECT_TRUE(other->ActiveSelf());
+}
+
+// One panel at a time: Escape closes the top one, never the pause together with a dialog over it,
+// and a dialog closed with the pause does not come back with the next one.
+TEST_F(MenuTest, EscapeClosesTheTopPanelAndTheNextPauseOpensClean) {
+    MenuAndPlay();
+    SceneObject* help = world->CreateObject("Help");
+    help->SetActive(false);
+    auto open = [&] { return std::make_tuple(menu->optionsMenuOn, menu->optionsMenu->ActiveSelf(),
+                                             menu->RateUsDialog->ActiveSelf(), help->ActiveSelf()); };
+    using S = std::tuple<bool, bool, bool, bool>;  // paused, pause shown, dialog, help
+
+    menu->Back();
+    EXPECT_EQ(open(), S(true, true, false, false));
+    menu->ShowRateDialog();
+    EXPECT_EQ(open(), S(true, true, true, false));
+    menu->Back();
+    EXPECT_EQ(open(), S(true, true, false, false)) << "the dialog goes, the pause stays";
+    EXPECT_FLOAT_EQ(world->time.timeScale, 0);
+    menu->EnableMenu(help);
+    EXPECT_EQ(open(), S(true, false, false, true));
+    menu->Back();
+    EXPECT_EQ(open(), S(true, true, false, false)) << "back from a menu to the pause";
+    // The dialog's own close button hid it: Escape then closes the pause.
+    menu->ShowRateDialog();
+    menu->RateUsDialog->SetActive(false);
+    menu->Back();
+    EXPECT_EQ(open(), S(false, false, false, false));
+    EXPECT_FLOAT_EQ(world->time.timeScale, 1.2f);
+    // Resumed with the pause button while the dialog is up: the next pause opens without it.
+    menu->Back();
+    menu->ShowRateDialog();
+    menu->OptionsMenu();
+    EXPECT_EQ(open(), S(false, false, false, false));
+    menu->Back();
+    EXPECT_EQ(open(), S(true, true, false, false));
+}
+
+TEST_F(MenuTest, GameOverTakesTheScreenFromThePauseAndEscapeLeavesItAlone) {
+    MenuAndPlay();
+    handler->GameOver(GameOverState::GameOver);
+    Frames(100);  // most of the 2 game seconds
+    // Paused in the very frame the panel comes.
+    menu->Back();
+    menu->ShowRateDialog();
+    menu->GameplayHandler_OnPlayerDied();
+    EXPECT_TRUE(menu->gameoverCanvas->ActiveSelf());
+    EXPECT_FALSE(menu->optionsMenu->ActiveSelf());
+    EXPECT_FALSE(menu->RateUsDialog->ActiveSelf());
+    EXPECT_FALSE(menu->optionsMenuOn);
+    world->time.timeScale = 0;
+    for (int i = 0; i < 2; ++i) {
+        menu->Back();
+        menu->OptionsMenu();  // the pause button, were it reachable
+        EXPECT_FALSE(menu->optionsMenu->ActiveSelf());
+        EXPECT_TRUE(menu->gameoverCanvas->ActiveSelf());
+        EXPECT_FLOAT_EQ(world->time.timeScale, 0) << "a finished play stays frozen";
+    }
+}
+
+TEST_F(MenuTest, ThePlayedSceneBecomesTheRememberedChoice) {
+    MakeWorld();
+    ASSERT_TRUE(world->LoadSceneNow("Play"));
+    MakeMenu();
+    StartPlay(GameType::highwayMode);
+    EXPECT_EQ(Store().GetText("SceneIndex"), "Play");
+    EXPECT_EQ(Store().GetInt("ModeIndex", -1), 1);
+    // A scene outside the build list (a tool scene) is nobody's choice.
+    world.reset();
+    StoredSettings::Open(dir / "tool");
+    MakeMenu();
+    Frame();
+    EXPECT_FALSE(Store().HasKey("SceneIndex"));
 }
 
 TEST_F(MenuTest, ButtonsReachTheOperationsByName) {

@@ -149,6 +149,42 @@ TEST_F(ScriptRun, WaitsCountRealSecondsAndKeysReachTheGame) {
     EXPECT_TRUE(gui->Overlay().visible);  // F1 went down and up through world.input
 }
 
+// Scripted clicks hold the button as a person does, over frames, with the GUI running: the
+// button still takes each one once.
+TEST_F(ScriptRun, AClickHoldsTheButtonForItsHoldTime) {
+    struct Held final : WorldSystem {
+        int frames = 0;
+        void OnFrameEnd(World& w) override { frames += w.input.GetMouseButton(0) ? 1 : 0; }
+    };
+    struct Case {
+        const char* hold;
+        int frames;  // at 60 frames a second
+    } cases[] = {{"", 5}, {" 100ms", 6}, {" 0.5s", 30}, {" 0ms", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hold);
+        Held held;
+        world->AddSystem(&held);
+        Run(std::string("click Menu/MainPanel/Settings") + c.hold +
+            "\nexpect-active Menu/SettingsPanel\nclick \"Menu/SettingsPanel/Back\"" + c.hold +
+            "\nexpect-active Menu/MainPanel\nquit\n");
+        world->RemoveSystem(&held);
+        EXPECT_EQ(runner->ExitCode(), 0) << runner->Failure();
+        EXPECT_NEAR(held.frames, 2 * c.frames, 2);
+    }
+    UiScript script;
+    std::string error;
+    ASSERT_TRUE(UiScript::Parse("click \"Hud/Big Button\" 120ms\nclick-at 10 20 1.5s\nclick Menu/Play 2\n", "s.txt",
+                                script, error))
+        << error;
+    EXPECT_EQ(script.commands[0].target, "Hud/Big Button");
+    EXPECT_FLOAT_EQ(script.commands[0].seconds, 0.12f);
+    EXPECT_FLOAT_EQ(script.commands[1].seconds, 1.5f);
+    EXPECT_EQ(script.commands[2].target, "Menu/Play 2") << "a plain number is part of the path";
+    EXPECT_FLOAT_EQ(script.commands[2].seconds, 0.08f);
+    EXPECT_FALSE(UiScript::Parse("click Menu/Play 61s\n", "s.txt", script, error));
+    EXPECT_NE(error.find("hold time out of range"), std::string::npos) << error;
+}
+
 TEST_F(ScriptRun, ScreenshotsGoToTheAppsHook) {
     UiScript script;
     std::string error;

@@ -1,0 +1,262 @@
+// The game in its real window on a bare X server (no window manager), played through SDL events
+// pushed into the window's own event queue: every button of the menu, pause and game-over panels
+// takes held clicks and touches as a player makes them, and F11 goes full screen and back.
+// Runs under xvfb-run (see CMakeLists.txt).
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "apps/kora/EngineHost.h"
+#include "gameplay/Kora_GameplayHandler.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/World.h"
+#include "platform/render/Window.h"
+#include "platform/render/detail/DesktopFullscreen.h"
+#include "platform/storage/StoredSettings.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiSystem.h"
+
+namespace kora {
+namespace {
+
+class GameWindow : public ::testing::Test {
+protected:
+    void TearDown() override {
+        host.reset();
+        StoredSettings::Close();
+        if (!dataDir.empty()) std::filesystem::remove_all(dataDir);
+    }
+    void Start(int width, int height, const std::string& scene = "MainMenu") {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kora-window-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dataDir = pattern;
+        app::Options o;
+        o.dataDir = dataDir;
+        o.scene = scene;
+        o.width = width, o.height = height;
+        o.quality = 0;
+        o.quiet = true;
+        host = std::make_unique<app::EngineHost>(o, false);
+        std::string error;
+        ASSERT_TRUE(host->Start(error)) << error;
+        ASSERT_FALSE(host->IsHeadless()) << "no display: run under xvfb-run";
+        window = host->GetWindow();
+        Frames(3);
+    }
+    World& W() { return host->GetWorld(); }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) W().Tick(1.0 / 60);
+    }
+    void Push(SDL_Event e) {
+        e.common.timestamp = SDL_GetTicks();
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    }
+    void Key(SDL_Keycode key) {
+        for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+            SDL_Event e{};
+            e.type = type;
+            e.key.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(window->NativeWindow()));
+            e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+            e.key.keysym.sym = key;
+            Push(e);
+            Frames(2);
+        }
+    }
+    // Where a player would aim at the button: its centre, as laid out on screen now.
+    Vector2 CentreOf(const std::string& path) {
+        SceneObject* o = W().Find(path);
+        EXPECT_NE(o, nullptr) << path << " is not on screen";
+        UiRect r;
+        if (o) {
+            EXPECT_TRUE(UiSystem::Of(W())->ScreenRectOf(*o, r)) << path;
+        }
+        return r.Center();
+    }
+    // A press held for `frames` frames (6: 100 ms, 30: 500 ms), with the mouse or a finger, through
+    // the window's event queue.
+    void Click(const std::string& path, int frames, bool touch) {
+        SCOPED_TRACE(path + (touch ? " touched" : " clicked") + " for " + std::to_string(frames) + " frames");
+        Vector2 at = CentreOf(path);
+        Uint32 id = SDL_GetWindowID(static_cast<SDL_Window*>(window->NativeWindow()));
+        auto mouse = [&](Uint32 type) {
+            SDL_Event e{};
+            e.type = type;
+            if (type == SDL_MOUSEMOTION) {
+                e.motion.windowID = id, e.motion.x = static_cast<int>(at.x), e.motion.y = static_cast<int>(at.y);
+            } else {
+                e.button.windowID = id, e.button.button = SDL_BUTTON_LEFT, e.button.clicks = 1;
+                e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+                e.button.x = static_cast<int>(at.x), e.button.y = static_cast<int>(at.y);
+            }
+            Push(e);
+        };
+        auto finger = [&](Uint32 type) {
+            SDL_Event e{};
+            e.type = type;
+            e.tfinger.touchId = 1, e.tfinger.fingerId = 1, e.tfinger.windowID = id, e.tfinger.pressure = 1;
+            e.tfinger.x = at.x / static_cast<float>(window->Width());
+            e.tfinger.y = at.y / static_cast<float>(window->Height());
+            Push(e);
+        };
+        if (touch) {
+            finger(SDL_FINGERDOWN);
+        } else {
+            mouse(SDL_MOUSEMOTION);
+            mouse(SDL_MOUSEBUTTONDOWN);
+        }
+        Frames(frames);
+        if (touch)
+            finger(SDL_FINGERUP);
+        else
+            mouse(SDL_MOUSEBUTTONUP);
+        Frames(3);
+    }
+    bool Active(const std::string& path) {
+        SceneObject* o = W().Find(path);
+        return o && o->ActiveInHierarchy();
+    }
+    std::string TextOf(const std::string& path) {
+        SceneObject* o = W().Find(path);
+        Text* t = o ? o->GetComponent<Text>() : nullptr;
+        return t ? t->text : "(no text at " + path + ")";
+    }
+    // Waits (at most `frames`) for the scene to become `name`.
+    void WaitForScene(const std::string& name, int frames = 30) {
+        for (int i = 0; i < frames && W().ActiveSceneName() != name; ++i) Frames(1);
+        ASSERT_EQ(W().ActiveSceneName(), name);
+        Frames(3);
+    }
+    void GameOverNow() {
+        Kora_GameplayHandler* game = Kora_GameplayHandler::Instance();
+        ASSERT_NE(game, nullptr);
+        game->GameOver(Kora_GameplayHandler::GameOverState::GameOver);
+        for (int i = 0; i < 240 && !Active("GameOverCanvas/Panel"); ++i) Frames(1);
+        ASSERT_TRUE(Active("GameOverCanvas/Panel"));
+    }
+
+    std::string dataDir;
+    std::unique_ptr<app::EngineHost> host;
+    Window* window = nullptr;
+};
+
+TEST_F(GameWindow, EveryPanelButtonTakesHeldClicksAndTouches) {
+    Start(1024, 576);
+    const std::string menu = "MenuCanvas/Panel/";
+    // The menu: each step is taken once, however long the press.
+    Click(menu + "CarRow/Next", 6, false);
+    EXPECT_EQ(TextOf(menu + "CarRow/Index"), "2 / 4");
+    Click(menu + "CarRow/Previous", 30, true);
+    EXPECT_EQ(TextOf(menu + "CarRow/Index"), "1 / 4");
+    Click(menu + "ModeRow/Next", 30, false);
+    EXPECT_EQ(TextOf(menu + "ModeRow/Name"), "Highway Day");
+    Click(menu + "ModeRow/Next", 6, true);
+    EXPECT_EQ(TextOf(menu + "ModeRow/Name"), "Highway Night");
+    Click(menu + "ModeRow/Previous", 6, false);
+    Click(menu + "ModeRow/Next", 6, false);
+    EXPECT_EQ(TextOf(menu + "ModeRow/Name"), "Highway Night");
+    Click(menu + "Play", 6, false);
+    WaitForScene("HighwayNight");
+
+    // The pause menu and its dialog.
+    const std::string pause = "PauseCanvas/OptionsMenu/";
+    Frames(30);
+    Click("GameplayCanvas/Pause", 6, false);
+    ASSERT_TRUE(Active(pause + "Panel"));
+    EXPECT_FLOAT_EQ(W().time.timeScale, 0);
+    Click(pause + "Panel/Sound", 30, true);
+    EXPECT_EQ(StoredSettings::Current().GetInt("PlayerVolume", -1), 1);
+    Click(pause + "Panel/Sound", 6, false);
+    EXPECT_EQ(StoredSettings::Current().GetInt("PlayerVolume", -1), 0);
+    Click(pause + "Panel/RateUs", 6, true);
+    ASSERT_TRUE(Active(pause + "RateUsDialog"));
+    Click(pause + "RateUsDialog/Panel/Rate", 6, false);  // not open yet: nothing happens
+    EXPECT_TRUE(Active(pause + "RateUsDialog"));
+    Key(SDLK_ESCAPE);  // closes the dialog only
+    EXPECT_FALSE(Active(pause + "RateUsDialog"));
+    EXPECT_TRUE(Active(pause + "Panel"));
+    for (bool touch : {false, true}) {
+        Click(pause + "Panel/RateUs", 30, touch);
+        Click(pause + "RateUsDialog/Panel/Later", 30, touch);
+        EXPECT_FALSE(Active(pause + "RateUsDialog"));
+        EXPECT_TRUE(Active(pause + "Panel"));
+    }
+    // Every pause button shows its own icon.
+    std::set<std::string> icons;
+    for (const char* button : {"Resume", "Sound", "Resetcar", "Restart", "Mainmenu"}) {
+        SceneObject* icon = W().Find(pause + "Panel/" + button + "/Icon");
+        ASSERT_NE(icon, nullptr) << button;
+        EXPECT_TRUE(icons.insert(icon->GetComponent<Image>()->sprite).second) << button << " shares its icon";
+    }
+    for (bool touch : {false, true}) {
+        Click(pause + "Panel/Resetcar", 6, touch);
+        EXPECT_FALSE(Active(pause + "Panel")) << "reset car goes back to the play";
+        EXPECT_GT(W().time.timeScale, 0);
+        Click("GameplayCanvas/Pause", 30, !touch);
+        EXPECT_TRUE(Active(pause + "Panel"));
+        Click(pause + "Panel/Resume", 6, touch);
+        EXPECT_FALSE(Active(pause + "Panel"));
+        Click("GameplayCanvas/Pause", 6, touch);
+        EXPECT_TRUE(Active(pause + "Panel"));
+    }
+    SceneObject* before = W().Find("Menu");
+    Click(pause + "Panel/Restart", 6, false);
+    WaitForScene("HighwayNight");
+    EXPECT_NE(W().Find("Menu"), before) << "a fresh copy of the scene";
+    Click("GameplayCanvas/Pause", 6, true);
+    Click(pause + "Panel/Mainmenu", 30, false);
+    WaitForScene("MainMenu");
+    EXPECT_EQ(TextOf(menu + "ModeRow/Name"), "Highway Night") << "the menu remembers the mode";
+
+    // The game-over panel: continue, then restart and main menu.
+    Click(menu + "Play", 30, true);
+    WaitForScene("HighwayNight");
+    GameOverNow();
+    Key(SDLK_ESCAPE);  // a finished play is not resumed by a key
+    EXPECT_TRUE(Active("GameOverCanvas/Panel"));
+    EXPECT_FALSE(Active(pause + "Panel"));
+    ASSERT_TRUE(Active("GameOverCanvas/Panel/Continue"));
+    Click("GameOverCanvas/Panel/Continue", 30, false);
+    EXPECT_FALSE(Active("GameOverCanvas/Panel"));
+    EXPECT_TRUE(Active("GameplayCanvas"));
+    GameOverNow();
+    before = W().Find("Menu");
+    Click("GameOverCanvas/Panel/Restart", 6, true);
+    WaitForScene("HighwayNight");
+    EXPECT_NE(W().Find("Menu"), before);
+    GameOverNow();
+    Click("GameOverCanvas/Panel/MainMenu", 6, false);
+    WaitForScene("MainMenu");
+}
+
+TEST_F(GameWindow, F11FillsTheDisplayAndGivesTheWindowBack) {
+    Start(960, 540, "HighwayNight");
+    SDL_Window* sw = static_cast<SDL_Window*>(window->NativeWindow());
+    auto sizes = [&] {
+        int serverW = 0, serverH = 0;
+        EXPECT_TRUE(detail::ServerWindowSize(sw, serverW, serverH));
+        Vector2 ui = UiSystem::Of(W())->ScreenSize();
+        return std::to_string(window->Width()) + "x" + std::to_string(window->Height()) + " drawn, " +
+               std::to_string(serverW) + "x" + std::to_string(serverH) + " on the server, " +
+               std::to_string(static_cast<int>(ui.x)) + "x" + std::to_string(static_cast<int>(ui.y)) + " laid out";
+    };
+    EXPECT_EQ(sizes(), "960x540 drawn, 960x540 on the server, 960x540 laid out");
+    for (int round = 0; round < 2; ++round) {
+        Key(SDLK_F11);
+        Frames(5);
+        EXPECT_TRUE(window->IsFullscreen());
+        EXPECT_EQ(sizes(), "1280x720 drawn, 1280x720 on the server, 1280x720 laid out");
+        Key(SDLK_F11);
+        Frames(5);
+        EXPECT_FALSE(window->IsFullscreen());
+        EXPECT_EQ(sizes(), "960x540 drawn, 960x540 on the server, 960x540 laid out");
+    }
+}
+
+}  // namespace
+}  // namespace kora
