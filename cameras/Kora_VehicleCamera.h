@@ -8,6 +8,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Field.h"
 #include "platform/core/Handle.h"
+#include "platform/core/Math.h"
 
 namespace kora {
 
@@ -35,6 +36,11 @@ public:
     float tiltAngle = 0;              // degrees, current lean
     bool reverseCam = true;           // look back when the car reverses
     bool highwayCam = false;          // highway variant: stay on X = 0, keep the scene's rotation
+    float nitroFOV = 12;              // degrees added to the field of view while the car boosts
+    // 0..1: on a portrait screen the camera's vertical angle widens (its minHorizontalFov), which
+    // adds sky at the top; the camera then pitches down by this share of the added half-angle, so
+    // the road fills the view. 0 keeps the scene's aim.
+    float portraitAim = 0.7f;
 
     static void Fields(FieldVisitor& f, Kora_VehicleCamera& c);
 
@@ -50,11 +56,18 @@ public:
 
     // The field of view the camera settles at for a speed in km/h.
     float TargetFieldOfView(float speedKmh) const;
+    // Degrees of extra downward pitch for the current screen (0 on a landscape one).
+    float PortraitPitch() const;
 
     void OnCreated() override;
     void OnStart() override;
     void OnFrame() override;
     void OnAfterFrame() override;
+
+private:
+    void AimForScreen();
+    Quaternion camAim_;  // the camera's local rotation as the scene set it
+    bool camAimKnown_ = false;
 };
 
 }  // namespace kora

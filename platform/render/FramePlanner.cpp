@@ -437,7 +437,13 @@ void FramePlanner::AddParticles(const RenderScene& s, FramePlan& out) {
             Vector3 vel = ps->worldSpace ? p.velocity : pt.TransformDirection(p.velocity);
             float size = ps->SizeOf(p) * 0.5f;
             Vector3 ax = right * size, ay = up * size;
-            if (shape == SpriteShape::Spark) {
+            if (ps->facing == ParticleSystem::Facing::Ground) {
+                // Flat on the road, long along the way it was moving (the world's forward when still).
+                Vector3 along{vel.x, 0, vel.z};
+                along = along.SqrMagnitude() > 1e-12f ? along.Normalized() : Vector3::Forward();
+                ax = Vector3{along.z, 0, -along.x} * size;
+                ay = along * (size * std::max(ps->groundLength, 0.0f));
+            } else if (shape == SpriteShape::Spark) {
                 Vector3 along = vel - viewDir * Vector3::Dot(vel, viewDir);
                 float speed = along.Magnitude();
                 if (speed > 1e-3f) {
@@ -470,6 +476,12 @@ void FramePlanner::AddParticles(const RenderScene& s, FramePlan& out) {
         out.spriteBatches.push_back(
             {SpriteBatch::Blend::Additive, false, first, static_cast<uint32_t>(additive.size() / 4)});
     }
+}
+
+float FlareGhostSkyFactor(const Camera& camera, float viewportX, float viewportY) {
+    constexpr float kFadeRise = 0.06f;  // sine of the angle above the horizon where a ghost is whole
+    float rise = camera.ViewportPointToRay({viewportX, viewportY, 0}).direction.y;
+    return Mathf::Clamp01(rise / kFadeRise);
 }
 
 void FramePlanner::AddFlares(const RenderScene& s, const Inputs& in, FramePlan& out) {
@@ -529,6 +541,10 @@ void FramePlanner::AddFlares(const RenderScene& s, const Inputs& in, FramePlan& 
             float r = base * e.size;
             // Flares belong to the night; by day they only hint.
             float a = e.alpha * fade * Mathf::Clamp01(l->intensity) * (out.look.night ? 1.0f : 0.5f);
+            // The ghosts mirror a high street lamp through the screen centre, which puts them on the
+            // road, where they read as rings painted on the tarmac. A ghost fades out as its spot on
+            // the screen looks below the horizon, so it only ever crosses the sky.
+            if (e.t > 0) a *= FlareGhostSkyFactor(cam, ex / w, 1 - ey / h);
             uint32_t rgba = PackRgba({c.r * a, c.g * a, c.b * a, 1});  // additive: colour carries strength
             PushQuad(out.sprites, {ex - r, ey - r, 0}, {ex + r, ey - r, 0}, {ex + r, ey + r, 0}, {ex - r, ey + r, 0},
                      e.shape, rgba);

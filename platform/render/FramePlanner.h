@@ -43,4 +43,8 @@ private:
     std::vector<MeshBounds> occluders_;                  // opaque bounds seen this frame
 };
 
+// 0..1: how much of a lens-flare ghost is drawn at this viewport point (0..1 from the bottom-left)
+// of `camera`: whole over the sky, fading to nothing where the point looks at or below the horizon.
+float FlareGhostSkyFactor(const Camera& camera, float viewportX, float viewportY);
+
 }  // namespace kora
