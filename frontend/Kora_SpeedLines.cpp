@@ -24,6 +24,7 @@ void Kora_SpeedLines::Fields(FieldVisitor& f, Kora_SpeedLines& c) {
     f("outerRadius", c.outerRadius);
     f("rushSpeed", c.rushSpeed);
     f("spreadSpeed", c.spreadSpeed);
+    f("bottomGap", c.bottomGap);
     f("rushing", c.rushing);
 }
 
@@ -53,7 +54,9 @@ void Kora_SpeedLines::OnFrame() {
     const int count = std::min(static_cast<int>(carry_), 16);
     carry_ -= std::floor(carry_);
     for (int i = 0; i < count; ++i) {
-        const float angle = Random01() * 2 * kPi;
+        // Around the ring from one edge of the gap below the view axis to the other.
+        const float gap = Mathf::Clamp(bottomGap, 0.0f, 359.0f) * kDegToRad;
+        const float angle = -kPi * 0.5f + gap * 0.5f + Random01() * (2 * kPi - gap);
         const float radius = Mathf::Lerp(innerRadius, outerRadius, Random01());
         const Vector3 out{std::cos(angle), std::sin(angle), 0};
         system->EmitAt(out * radius + Vector3{0, 0, ahead}, out * spreadSpeed + Vector3{0, 0, -rushSpeed});

@@ -1,6 +1,7 @@
 #pragma once
 // Speed lines while the player's car boosts: streaks that rush out of a ring around the view's
-// centre towards the screen's edges, leaving the road ahead clear. Sits on an object under the
+// centre towards the screen's edges, over the sky and the roadside, leaving the road ahead clear
+// (streaks in the road's sector would also sink into the tarmac and vanish). Sits on an object under the
 // driving camera beside a local-space particle system (spark sprites, additive); this component
 // places each streak, the system draws and fades it.
 
@@ -21,6 +22,7 @@ public:
     float outerRadius = 9;
     float rushSpeed = 30;          // m/s towards the camera
     float spreadSpeed = 26;        // m/s away from the view axis (the streak's length on screen)
+    float bottomGap = 110;         // degrees of the ring, centred straight down, left empty
     bool rushing = false;          // state: the car boosts
 
     static void Fields(FieldVisitor& f, Kora_SpeedLines& c);

@@ -21,6 +21,7 @@ void Kora_Speedometer::Fields(FieldVisitor& f, Kora_Speedometer& c) {
     f("label", c.label);
     f("bar", c.bar);
     f("threshold", c.threshold);
+    f("thresholdLabel", c.thresholdLabel);
     f("fastMark", c.fastMark);
     f("maximumKmh", c.maximumKmh);
     f("normalColor", c.normalColor);
@@ -60,6 +61,7 @@ void Kora_Speedometer::Show(float speedKmh, float bonusKmh) {
         tick->anchorMin.x = at;
         tick->anchorMax.x = at;
     }
+    if (Text* tickText = thresholdLabel.Get()) tickText->text = std::to_string(DisplayKmh(bonusKmh, 0));
     if (SceneObject* mark = fastMark.Get(); mark && mark->ActiveSelf() != nowFast) mark->SetActive(nowFast);
     shownKmh = kmh;
     fast = nowFast;

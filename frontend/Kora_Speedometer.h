@@ -22,6 +22,7 @@ public:
     Handle<Text> label;               // "87"
     Handle<Image> bar;                // filled image: speed / maximumKmh
     Handle<RectTransform> threshold;  // the bonus tick, placed along the bar's parent
+    Handle<Text> thresholdLabel;      // the bonus speed written by the tick ("60")
     Handle<SceneObject> fastMark;     // shown at and above the bonus speed
     float maximumKmh = 200;           // a full bar
     Color normalColor = Color::White();
