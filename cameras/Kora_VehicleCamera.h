@@ -40,7 +40,7 @@ public:
     // 0..1: on a portrait screen the camera's vertical angle widens (its minHorizontalFov), which
     // adds sky at the top; the camera then pitches down by this share of the added half-angle, so
     // the road fills the view. 0 keeps the scene's aim.
-    float portraitAim = 0.7f;
+    float portraitAim = 0.9f;
 
     static void Fields(FieldVisitor& f, Kora_VehicleCamera& c);
 

@@ -545,6 +545,7 @@ void FramePlanner::AddFlares(const RenderScene& s, const Inputs& in, FramePlan& 
             // road, where they read as rings painted on the tarmac. A ghost fades out as its spot on
             // the screen looks below the horizon, so it only ever crosses the sky.
             if (e.t > 0) a *= FlareGhostSkyFactor(cam, ex / w, 1 - ey / h);
+            if (a <= 0) continue;
             uint32_t rgba = PackRgba({c.r * a, c.g * a, c.b * a, 1});  // additive: colour carries strength
             PushQuad(out.sprites, {ex - r, ey - r, 0}, {ex + r, ey - r, 0}, {ex + r, ey + r, 0}, {ex - r, ey + r, 0},
                      e.shape, rgba);
