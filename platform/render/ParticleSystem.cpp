@@ -44,6 +44,7 @@ void ParticleSystem::Fields(FieldVisitor& f, ParticleSystem& c) {
     f("sprite", c.sprite);
     f("facing", c.facing);
     f("groundLength", c.groundLength);
+    f("recycleOldest", c.recycleOldest);
 }
 
 // Particles draw from their own generator so effects never shift the world's seeded random
@@ -115,8 +116,17 @@ void ParticleSystem::Finish(Particle& p) {
     particles_.push_back(p);
 }
 
+bool ParticleSystem::MakeRoom() {
+    const auto cap = static_cast<size_t>(std::clamp(maxParticles, 0, kParticleLimit));
+    if (particles_.size() < cap) return true;
+    if (!recycleOldest || cap == 0) return false;
+    // Particles stay in the order they were born, so the oldest is the first.
+    particles_.erase(particles_.begin());
+    return true;
+}
+
 void ParticleSystem::EmitAt(Vector3 position, Vector3 velocity) {
-    if (static_cast<int>(particles_.size()) >= std::clamp(maxParticles, 0, kParticleLimit)) return;
+    if (!MakeRoom()) return;
     Particle p;
     p.position = position;
     p.velocity = velocity;

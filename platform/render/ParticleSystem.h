@@ -51,6 +51,8 @@ public:
     Sprite sprite = Sprite::Soft;
     Facing facing = Facing::Camera;
     float groundLength = 1;        // Ground facing: length over width of the flat sprite
+    bool recycleOldest = false;    // when full, EmitAt drops the oldest particle for the new one
+                                   // (a trail that must keep up with its maker: skid marks)
 
     static void Fields(FieldVisitor& f, ParticleSystem& c);
     static constexpr int kParticleLimit = 20000;
@@ -90,6 +92,7 @@ private:
     float Random01();
     void Spawn();
     void Finish(Particle& p);
+    bool MakeRoom();
     std::vector<Particle> particles_;
     bool playing_ = false;
     bool started_ = false;

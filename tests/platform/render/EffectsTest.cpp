@@ -199,6 +199,20 @@ TEST_F(Particles, GroundFacingOnesLieFlatAlongTheirMotion) {
     EXPECT_NEAR(maxZ - minZ, 0.5f, 1e-3f);
 }
 
+TEST_F(Particles, AFullTrailGivesUpItsOldestMarks) {
+    ParticleSystem* trail = AddSystem("Trail");
+    trail->maxParticles = 3;
+    trail->lifetime = 10;
+    for (float x : {1.0f, 2.0f, 3.0f, 4.0f}) trail->EmitAt({x, 0, 0}, {});
+    ASSERT_EQ(trail->ParticleCount(), 3u) << "without recycling the newest is refused";
+    EXPECT_EQ(trail->Particles().back().position.x, 3);
+    trail->recycleOldest = true;
+    trail->EmitAt({5, 0, 0}, {});
+    ASSERT_EQ(trail->ParticleCount(), 3u);
+    EXPECT_EQ(trail->Particles().front().position.x, 2) << "the oldest went";
+    EXPECT_EQ(trail->Particles().back().position.x, 5);
+}
+
 TEST_F(Particles, AbsurdSettingsFromAFileStayBounded) {
     ParticleSystem* ps = AddSystem("Bad");
     ps->emissionRate = 1e12f;
