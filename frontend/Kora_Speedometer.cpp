@@ -81,7 +81,7 @@ void Kora_Speedometer::OnStart() {
     Show(0, GameProperties().minimumSpeedForOverSpeed);
 }
 
-void Kora_Speedometer::OnFrame() {
+void Kora_Speedometer::OnAfterFrame() {
     PlaceForScreen();
     Kora_GameplayHandler* game = Kora_GameplayHandler::Instance();
     const Kora_PlayerHandler* player = game ? game->playerHandler.Get() : nullptr;

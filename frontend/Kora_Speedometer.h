@@ -42,7 +42,8 @@ public:
     void Show(float speedKmh, float bonusKmh);
 
     void OnStart() override;
-    void OnFrame() override;
+    // After the frame's updates, so it shows the speed the player handler measured in this frame.
+    void OnAfterFrame() override;
 
 private:
     void PlaceForScreen();
