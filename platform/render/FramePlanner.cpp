@@ -421,13 +421,12 @@ void FramePlanner::AddParticles(const RenderScene& s, FramePlan& out) {
     const Transform& ct = out.camera->GetTransform();
     Quaternion rot = ct.Rotation();
     Vector3 right = rot * Vector3::Right(), up = rot * Vector3::Up(), viewDir = rot * Vector3::Forward();
-    struct Quad {
-        float depth;
-        SpriteVertex v[4];
-    };
-    std::vector<Quad> alpha;
-    std::vector<SpriteVertex> additive;
-    std::vector<SpriteVertex> tmp;
+    // Kept between frames, so a steady count of particles costs no allocation.
+    std::vector<SpriteQuad>& alpha = alphaQuads_;
+    std::vector<SpriteVertex>& additive = additiveVertices_;
+    std::vector<SpriteVertex>& tmp = quadVertices_;
+    alpha.clear();
+    additive.clear();
     for (const ParticleSystem* ps : s.particles) {
         if (ps->ParticleCount() == 0 || !out.camera->Draws(ps->Owner().layer)) continue;
         const Transform& pt = ps->GetTransform();
@@ -452,22 +451,25 @@ void FramePlanner::AddParticles(const RenderScene& s, FramePlan& out) {
                     ax = Vector3::Cross(viewDir, dir).Normalized() * (size * 0.35f);
                 }
             }
+            // Wholly behind the camera (a skid trail left behind): nothing to draw.
+            const float depth = Vector3::Dot(pos - out.cameraPosition, viewDir);
+            if (depth < -(ax.Magnitude() + ay.Magnitude())) continue;
             tmp.clear();
             PushQuad(tmp, pos - ax - ay, pos + ax - ay, pos + ax + ay, pos - ax + ay, shape, PackRgba(ps->ColorOf(p)));
             if (ps->additive) {
                 additive.insert(additive.end(), tmp.begin(), tmp.end());
             } else {
-                Quad q;
-                q.depth = Vector3::Dot(pos - out.cameraPosition, viewDir);
+                SpriteQuad q;
+                q.depth = depth;
                 std::copy(tmp.begin(), tmp.end(), q.v);
                 alpha.push_back(q);
             }
         }
     }
-    std::sort(alpha.begin(), alpha.end(), [](const Quad& a, const Quad& b) { return a.depth > b.depth; });
+    std::sort(alpha.begin(), alpha.end(), [](const SpriteQuad& a, const SpriteQuad& b) { return a.depth > b.depth; });
     if (!alpha.empty()) {
         auto first = static_cast<uint32_t>(out.sprites.size());
-        for (const Quad& q : alpha) out.sprites.insert(out.sprites.end(), q.v, q.v + 4);
+        for (const SpriteQuad& q : alpha) out.sprites.insert(out.sprites.end(), q.v, q.v + 4);
         out.spriteBatches.push_back({SpriteBatch::Blend::Alpha, false, first, static_cast<uint32_t>(alpha.size())});
     }
     if (!additive.empty()) {

@@ -24,7 +24,7 @@ public:
     float minimumSpeedKmh = 12;    // slower slides leave nothing
     float handbrakeAt = 0.5f;      // handbrake input from which the rear wheels lock
     float markSpacing = 0.2f;      // metres of road between two marks of one wheel
-    float smokePerSecond = 24;     // puffs per wheel per second
+    float smokePerSecond = 14;     // puffs per wheel per second
     float smokeRise = 0.9f;        // m/s upward speed of a new puff
     bool skidding = false;         // state: laying marks this frame
 

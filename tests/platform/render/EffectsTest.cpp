@@ -187,6 +187,7 @@ TEST_F(Particles, GroundFacingOnesLieFlatAlongTheirMotion) {
     marks->sizeRandom = 0;
     marks->sprite = ParticleSystem::Sprite::Square;
     marks->EmitAt({1, 0.02f, 2}, {1e-3f, 0, 0});  // laid by something sliding along +X
+    marks->EmitAt({1, 0.02f, -12}, {1e-3f, 0, 0});  // behind the camera: not drawn
     FramePlan plan = Plan(cam);
     ASSERT_EQ(plan.sprites.size(), 4u);
     float minX = 1e9f, maxX = -1e9f, minZ = 1e9f, maxZ = -1e9f;
