@@ -8,8 +8,8 @@
 #include "platform/core/World.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/Camera.h"
-#include "platform/vehicle/VehicleController.h"
 #include "platform/vehicle/VehicleCameraConfig.h"
+#include "platform/vehicle/VehicleController.h"
 
 namespace kora {
 
@@ -45,6 +45,8 @@ void Kora_VehicleCamera::Fields(FieldVisitor& f, Kora_VehicleCamera& c) {
     f("tiltAngle", c.tiltAngle);
     f("reverseCam", c.reverseCam);
     f("highwayCam", c.highwayCam);
+    f("nitroFOV", c.nitroFOV);
+    f("portraitAim", c.portraitAim);
 }
 
 void Kora_VehicleCamera::OnCreated() {
@@ -94,7 +96,27 @@ float Kora_VehicleCamera::TargetFieldOfView(float speedKmh) const {
     return Mathf::Lerp(minimumFOV, maximumFOV, speedKmh / kFullFovKmh);
 }
 
+float Kora_VehicleCamera::PortraitPitch() const {
+    const Camera* camera = cam.Get();
+    if (!camera) return 0;
+    float widened = camera->EffectiveFieldOfView() - camera->fieldOfView;
+    return widened > 0 ? Mathf::Clamp01(portraitAim) * widened * 0.5f : 0.0f;
+}
+
+void Kora_VehicleCamera::AimForScreen() {
+    Camera* camera = cam.Get();
+    // A camera on the rig itself is aimed by the follow; only a child camera has an aim of its own.
+    if (!camera || &camera->Owner() == &Owner()) return;
+    Transform& t = camera->GetTransform();
+    if (!camAimKnown_) {
+        camAim_ = t.LocalRotation();
+        camAimKnown_ = true;
+    }
+    t.SetLocalRotation(Quaternion::Euler(PortraitPitch(), 0, 0) * camAim_);
+}
+
 void Kora_VehicleCamera::OnFrame() {
+    AimForScreen();
     Transform* car = playerCar.Get();
     if (!car) return;
     RigidBody* body = BodyOf(car);
@@ -112,6 +134,8 @@ void Kora_VehicleCamera::OnFrame() {
 
     if (Camera* camera = cam.Get()) {
         float target = TargetFieldOfView(velocity.Magnitude() * kKmhPerMetrePerSecond);
+        const auto* controller = car->Owner().GetComponent<VehicleController>();
+        if (controller && controller->nitroActive) target += nitroFOV;
         camera->fieldOfView = snapPending_ ? target : Mathf::Lerp(camera->fieldOfView, target, dt * kFollowRate);
     }
     WatchCapsize(*body, dt);

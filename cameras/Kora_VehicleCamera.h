@@ -45,6 +45,11 @@ public:
     float tiltAngle = 0;              // degrees, current lean
     bool reverseCam = true;           // look back when the car reverses
     bool highwayCam = false;          // highway variant: stay on X = 0, keep the scene's rotation
+    float nitroFOV = 12;              // degrees added to the field of view while the car boosts
+    // 0..1: on a portrait screen the camera's vertical angle widens (its minHorizontalFov), which
+    // adds sky at the top; the camera then pitches down by this share of the added half-angle, so
+    // the road fills the view. 0 keeps the scene's aim.
+    float portraitAim = 0.9f;
 
     static void Fields(FieldVisitor& f, Kora_VehicleCamera& c);
 
@@ -69,6 +74,8 @@ public:
 
     // The field of view the camera settles at for a speed in km/h.
     float TargetFieldOfView(float speedKmh) const;
+    // Degrees of extra downward pitch for the current screen (0 on a landscape one).
+    float PortraitPitch() const;
 
     void OnCreated() override;
     void OnStart() override;
@@ -80,6 +87,7 @@ private:
     Routine RightCar();
     void EndRighting();
     void ApplyShake();
+    void AimForScreen();
 
     bool snapPending_ = false;     // the next follow places the rig without damping
     float capsizedSeconds_ = 0;
@@ -89,6 +97,8 @@ private:
     float shakeSeconds_ = 0;       // length of the running shake, real seconds
     float shakeElapsed_ = 0;
     Vector3 camRestPosition_;      // the camera's local position under the rig, without shake
+    Quaternion camAim_;  // the camera's local rotation as the scene set it
+    bool camAimKnown_ = false;
 };
 
 }  // namespace kora

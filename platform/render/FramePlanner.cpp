@@ -421,13 +421,12 @@ void FramePlanner::AddParticles(const RenderScene& s, FramePlan& out) {
     const Transform& ct = out.camera->GetTransform();
     Quaternion rot = ct.Rotation();
     Vector3 right = rot * Vector3::Right(), up = rot * Vector3::Up(), viewDir = rot * Vector3::Forward();
-    struct Quad {
-        float depth;
-        SpriteVertex v[4];
-    };
-    std::vector<Quad> alpha;
-    std::vector<SpriteVertex> additive;
-    std::vector<SpriteVertex> tmp;
+    // Kept between frames, so a steady count of particles costs no allocation.
+    std::vector<SpriteQuad>& alpha = alphaQuads_;
+    std::vector<SpriteVertex>& additive = additiveVertices_;
+    std::vector<SpriteVertex>& tmp = quadVertices_;
+    alpha.clear();
+    additive.clear();
     for (const ParticleSystem* ps : s.particles) {
         if (ps->ParticleCount() == 0 || !out.camera->Draws(ps->Owner().layer)) continue;
         const Transform& pt = ps->GetTransform();
@@ -437,7 +436,13 @@ void FramePlanner::AddParticles(const RenderScene& s, FramePlan& out) {
             Vector3 vel = ps->worldSpace ? p.velocity : pt.TransformDirection(p.velocity);
             float size = ps->SizeOf(p) * 0.5f;
             Vector3 ax = right * size, ay = up * size;
-            if (shape == SpriteShape::Spark) {
+            if (ps->facing == ParticleSystem::Facing::Ground) {
+                // Flat on the road, long along the way it was moving (the world's forward when still).
+                Vector3 along{vel.x, 0, vel.z};
+                along = along.SqrMagnitude() > 1e-12f ? along.Normalized() : Vector3::Forward();
+                ax = Vector3{along.z, 0, -along.x} * size;
+                ay = along * (size * std::max(ps->groundLength, 0.0f));
+            } else if (shape == SpriteShape::Spark) {
                 Vector3 along = vel - viewDir * Vector3::Dot(vel, viewDir);
                 float speed = along.Magnitude();
                 if (speed > 1e-3f) {
@@ -446,22 +451,25 @@ void FramePlanner::AddParticles(const RenderScene& s, FramePlan& out) {
                     ax = Vector3::Cross(viewDir, dir).Normalized() * (size * 0.35f);
                 }
             }
+            // Wholly behind the camera (a skid trail left behind): nothing to draw.
+            const float depth = Vector3::Dot(pos - out.cameraPosition, viewDir);
+            if (depth < -(ax.Magnitude() + ay.Magnitude())) continue;
             tmp.clear();
             PushQuad(tmp, pos - ax - ay, pos + ax - ay, pos + ax + ay, pos - ax + ay, shape, PackRgba(ps->ColorOf(p)));
             if (ps->additive) {
                 additive.insert(additive.end(), tmp.begin(), tmp.end());
             } else {
-                Quad q;
-                q.depth = Vector3::Dot(pos - out.cameraPosition, viewDir);
+                SpriteQuad q;
+                q.depth = depth;
                 std::copy(tmp.begin(), tmp.end(), q.v);
                 alpha.push_back(q);
             }
         }
     }
-    std::sort(alpha.begin(), alpha.end(), [](const Quad& a, const Quad& b) { return a.depth > b.depth; });
+    std::sort(alpha.begin(), alpha.end(), [](const SpriteQuad& a, const SpriteQuad& b) { return a.depth > b.depth; });
     if (!alpha.empty()) {
         auto first = static_cast<uint32_t>(out.sprites.size());
-        for (const Quad& q : alpha) out.sprites.insert(out.sprites.end(), q.v, q.v + 4);
+        for (const SpriteQuad& q : alpha) out.sprites.insert(out.sprites.end(), q.v, q.v + 4);
         out.spriteBatches.push_back({SpriteBatch::Blend::Alpha, false, first, static_cast<uint32_t>(alpha.size())});
     }
     if (!additive.empty()) {
@@ -470,6 +478,12 @@ void FramePlanner::AddParticles(const RenderScene& s, FramePlan& out) {
         out.spriteBatches.push_back(
             {SpriteBatch::Blend::Additive, false, first, static_cast<uint32_t>(additive.size() / 4)});
     }
+}
+
+float FlareGhostSkyFactor(const Camera& camera, float viewportX, float viewportY) {
+    constexpr float kFadeRise = 0.06f;  // sine of the angle above the horizon where a ghost is whole
+    float rise = camera.ViewportPointToRay({viewportX, viewportY, 0}).direction.y;
+    return Mathf::Clamp01(rise / kFadeRise);
 }
 
 void FramePlanner::AddFlares(const RenderScene& s, const Inputs& in, FramePlan& out) {
@@ -529,6 +543,11 @@ void FramePlanner::AddFlares(const RenderScene& s, const Inputs& in, FramePlan& 
             float r = base * e.size;
             // Flares belong to the night; by day they only hint.
             float a = e.alpha * fade * Mathf::Clamp01(l->intensity) * (out.look.night ? 1.0f : 0.5f);
+            // The ghosts mirror a high street lamp through the screen centre, which puts them on the
+            // road, where they read as rings painted on the tarmac. A ghost fades out as its spot on
+            // the screen looks below the horizon, so it only ever crosses the sky.
+            if (e.t > 0) a *= FlareGhostSkyFactor(cam, ex / w, 1 - ey / h);
+            if (a <= 0) continue;
             uint32_t rgba = PackRgba({c.r * a, c.g * a, c.b * a, 1});  // additive: colour carries strength
             PushQuad(out.sprites, {ex - r, ey - r, 0}, {ex + r, ey - r, 0}, {ex + r, ey + r, 0}, {ex - r, ey + r, 0},
                      e.shape, rgba);

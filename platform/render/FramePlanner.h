@@ -41,6 +41,17 @@ private:
     StaticBatcher batcher_;
     std::unordered_map<uint64_t, float> flareFade_;  // light instance id -> 0..1
     std::vector<MeshBounds> occluders_;                  // opaque bounds seen this frame
+    struct SpriteQuad {
+        float depth;  // along the view, for back-to-front order
+        SpriteVertex v[4];
+    };
+    std::vector<SpriteQuad> alphaQuads_;          // particle scratch, reused every frame
+    std::vector<SpriteVertex> additiveVertices_;
+    std::vector<SpriteVertex> quadVertices_;
 };
+
+// 0..1: how much of a lens-flare ghost is drawn at this viewport point (0..1 from the bottom-left)
+// of `camera`: whole over the sky, fading to nothing where the point looks at or below the horizon.
+float FlareGhostSkyFactor(const Camera& camera, float viewportX, float viewportY);
 
 }  // namespace kora

@@ -42,6 +42,9 @@ void ParticleSystem::Fields(FieldVisitor& f, ParticleSystem& c) {
     f("worldSpace", c.worldSpace);
     f("additive", c.additive);
     f("sprite", c.sprite);
+    f("facing", c.facing);
+    f("groundLength", c.groundLength);
+    f("recycleOldest", c.recycleOldest);
 }
 
 // Particles draw from their own generator so effects never shift the world's seeded random
@@ -103,10 +106,31 @@ void ParticleSystem::Spawn() {
         p.position = offset;
         p.velocity = dir * speed;
     }
+    Finish(p);
+}
+
+void ParticleSystem::Finish(Particle& p) {
     p.lifetime = std::max(0.01f, lifetime * (1 - Mathf::Clamp01(lifetimeRandom) * Random01()));
     p.size = startSize * (1 - Mathf::Clamp01(sizeRandom) * Random01());
     p.color = Color::Lerp(startColor, startColor2, Random01());
     particles_.push_back(p);
+}
+
+bool ParticleSystem::MakeRoom() {
+    const auto cap = static_cast<size_t>(std::clamp(maxParticles, 0, kParticleLimit));
+    if (particles_.size() < cap) return true;
+    if (!recycleOldest || cap == 0) return false;
+    // Particles stay in the order they were born, so the oldest is the first.
+    particles_.erase(particles_.begin());
+    return true;
+}
+
+void ParticleSystem::EmitAt(Vector3 position, Vector3 velocity) {
+    if (!MakeRoom()) return;
+    Particle p;
+    p.position = position;
+    p.velocity = velocity;
+    Finish(p);
 }
 
 void ParticleSystem::Emit(int count) {
@@ -179,6 +203,8 @@ void ParticleSystem::OnEnabled() {
 }
 void ParticleSystem::OnStart() {
     started_ = true;
+    // The whole pool up front: a playing effect then never allocates.
+    particles_.reserve(static_cast<size_t>(std::clamp(maxParticles, 0, kParticleLimit)));
     if (playOnAwake && !playing_) Play();
 }
 void ParticleSystem::OnDisabled() {

@@ -21,6 +21,9 @@ struct ParticleBurst {
 class ParticleSystem final : public Component {
 public:
     enum class Sprite { Soft, Square, Spark };
+    // Camera: sprites face the viewer. Ground: they lie flat on the horizontal plane, their length
+    // along the particle's horizontal velocity (skid marks, puddles, scorch marks).
+    enum class Facing { Camera, Ground };
 
     bool playOnAwake = true;
     bool looping = true;
@@ -46,6 +49,10 @@ public:
     bool worldSpace = true;        // particles stay behind when the object moves
     bool additive = false;         // glowing (sparks, flames) instead of alpha blended
     Sprite sprite = Sprite::Soft;
+    Facing facing = Facing::Camera;
+    float groundLength = 1;        // Ground facing: length over width of the flat sprite
+    bool recycleOldest = false;    // when full, EmitAt drops the oldest particle for the new one
+                                   // (a trail that must keep up with its maker: skid marks)
 
     static void Fields(FieldVisitor& f, ParticleSystem& c);
     static constexpr int kParticleLimit = 20000;
@@ -62,6 +69,10 @@ public:
     void Stop(bool withChildren = true, bool clear = false);
     void Clear(bool withChildren = true);
     void Emit(int count);
+    // One particle at `position` moving with `velocity` (world when worldSpace, else local), with
+    // this system's lifetime, size and colours: for effects whose emitter is not the object itself
+    // (a mark under each wheel, lines around the view). Nothing when the system is full.
+    void EmitAt(Vector3 position, Vector3 velocity);
     bool IsPlaying() const { return playing_; }
     bool IsAlive() const { return playing_ || !particles_.empty(); }
     size_t ParticleCount() const { return particles_.size(); }
@@ -80,6 +91,8 @@ public:
 private:
     float Random01();
     void Spawn();
+    void Finish(Particle& p);
+    bool MakeRoom();
     std::vector<Particle> particles_;
     bool playing_ = false;
     bool started_ = false;
@@ -91,3 +104,4 @@ private:
 }  // namespace kora
 
 KORA_ENUM_NAMES(kora::ParticleSystem::Sprite, "Soft", "Square", "Spark");
+KORA_ENUM_NAMES(kora::ParticleSystem::Facing, "Camera", "Ground");

@@ -166,6 +166,40 @@ TEST_F(VehicleCameraTest, FieldOfViewWidensWithSpeedUpToTwoHundredKmh) {
     }
 }
 
+TEST_F(VehicleCameraTest, NitroWidensTheFieldOfViewWhileItBoosts) {
+    auto* controller = car->AddComponent<VehicleController>();
+    Attach();
+    body->SetVelocity({0, 0, 100 / 3.6f});
+    Frames(300);
+    EXPECT_NEAR(camera->fieldOfView, 60, 0.01f);
+    controller->nitroActive = true;  // what the controller reports while the tank boosts
+    Frames(300);
+    ASSERT_TRUE(controller->nitroActive);
+    EXPECT_NEAR(camera->fieldOfView, 60 + chase->nitroFOV, 0.01f);
+    controller->nitroActive = false;
+    Frames(300);
+    EXPECT_NEAR(camera->fieldOfView, 60, 0.01f);
+}
+
+TEST_F(VehicleCameraTest, OnAPortraitScreenTheCameraAimsDownAtTheRoad) {
+    camera->minHorizontalFov = 64;
+    camera->fieldOfView = 55;
+    camera->GetTransform().SetLocalEulerAngles({17, 0, 0});
+    Frames(1);
+    EXPECT_NEAR(camera->GetTransform().LocalEulerAngles().x, 17, 0.01f) << "landscape keeps the scene's aim";
+
+    Camera::SetScreenSize(720, 1280);
+    Frames(1);
+    const float widened = camera->EffectiveFieldOfView() - camera->fieldOfView;
+    EXPECT_GT(widened, 30);
+    EXPECT_NEAR(chase->PortraitPitch(), chase->portraitAim * widened / 2, 1e-3f);
+    EXPECT_NEAR(camera->GetTransform().LocalEulerAngles().x, 17 + chase->PortraitPitch(), 0.01f);
+
+    Camera::SetScreenSize(1280, 720);  // turned back: the scene's aim again, not a drift
+    Frames(1);
+    EXPECT_NEAR(camera->GetTransform().LocalEulerAngles().x, 17, 0.01f);
+}
+
 TEST_F(VehicleCameraTest, LeanFollowsSidewaysSpeedButTheRollStaysWithinTenDegrees) {
     struct Case {
         float sideways;  // m/s along the car's right

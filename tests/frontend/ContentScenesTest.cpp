@@ -8,7 +8,10 @@
 #include <string>
 #include <unistd.h>
 
+#include "frontend/Kora_NearMissHint.h"
 #include "frontend/Kora_QuickMenu.h"
+#include "frontend/Kora_SpeedLines.h"
+#include "frontend/Kora_Speedometer.h"
 #include "gameplay/GameAudio.h"
 #include "gameplay/Kora_GameplayHandler.h"
 #include "gameplay/Kora_PlayerHandler.h"
@@ -25,10 +28,15 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/WheelCollider.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/storage/StoredSettings.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/vehicle/Autopilot.h"
 #include "platform/vehicle/DrivingControls.h"
+#include "platform/vehicle/NitroEffect.h"
+#include "platform/vehicle/SkidMarks.h"
 #include "platform/vehicle/VehicleCameraConfig.h"
 #include "platform/vehicle/VehicleController.h"
 #include "platform/vehicle/VehicleLight.h"
@@ -124,6 +132,47 @@ TEST_F(ContentScenesTest, EveryCatalogueCarIsCompleteAndDrivesItsOwnWay) {
     }
     EXPECT_EQ(topSpeeds.size(), catalogue->vehicles.size());  // no two cars alike
     EXPECT_EQ(drains.size(), catalogue->vehicles.size());
+}
+
+TEST_F(ContentScenesTest, EveryDrivingSceneShowsSpeedNitroAndSkidsAndTheHighwaysTheHint) {
+    struct Case {
+        const char* scene;
+        bool highway;
+    } cases[] = {{"HighwayNight", true}, {"HighwayDay", true}, {"FreeRoam", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene);
+        std::string error;
+        ASSERT_TRUE(world->LoadSceneNow(c.scene, &error)) << error;
+        Frames(2);
+        Kora_GameplayHandler* game = Kora_GameplayHandler::Instance();
+        ASSERT_TRUE(game && game->playerHandler);
+        SceneObject& car = game->playerHandler->Owner();
+        auto* skids = car.GetComponent<SkidMarks>();
+        auto* nitro = car.GetComponent<NitroEffect>();
+        ASSERT_TRUE(skids && nitro);
+        EXPECT_TRUE(skids->marks && skids->smoke && nitro->flames);
+
+        auto* gauge = world->FindComponent<Kora_Speedometer>();
+        ASSERT_NE(gauge, nullptr);
+        ASSERT_TRUE(gauge->label && gauge->bar && gauge->threshold && gauge->thresholdLabel && gauge->fastMark);
+        EXPECT_EQ(gauge->thresholdLabel->text, "60");
+        car.GetComponent<RigidBody>()->SetVelocity({0, 0, 20});  // 72 km/h
+        Frames(1);
+        EXPECT_NEAR(gauge->shownKmh, game->playerHandler->speed, 1);
+        EXPECT_GT(gauge->shownKmh, 60);
+        EXPECT_TRUE(gauge->fastMark->ActiveSelf());
+
+        auto* lines = world->FindComponent<Kora_SpeedLines>();
+        ASSERT_NE(lines, nullptr);
+        EXPECT_TRUE(lines->lines);
+
+        auto* hint = world->FindComponent<Kora_NearMissHint>();
+        EXPECT_EQ(hint != nullptr, c.highway);
+        if (hint) {
+            ASSERT_TRUE(hint->hint);
+            EXPECT_TRUE(hint->hint->ActiveInHierarchy()) << "a first play shows the hint";
+        }
+    }
 }
 
 TEST_F(ContentScenesTest, TheNightHighwayKeepsTheCarOnTheRoadAndTheTrafficMoving) {

@@ -145,6 +145,75 @@ TEST_F(Flares, ShowWhenTheLightIsInSightAndFadeBehindCover) {
     EXPECT_EQ(quads, 0u);
 }
 
+TEST_F(Flares, GhostsStayOverTheSkyNeverOnTheRoad) {
+    world->CreateObject("Look")->AddComponent<SceneLook>()->night = true;
+    // A driving camera looks down at the road; a street lamp hangs up to the left.
+    Camera* cam = AddCamera({0, 5, 0}, {15, 0, 0});
+    Light* lamp = AddLight(Light::Type::Point, {-7, 9, 20}, 10);
+    lamp->flare = true;
+    auto overSky = [&](const FramePlan& plan, size_t& quads) {
+        quads = 0;
+        bool allAbove = true;
+        for (const SpriteBatch& b : plan.spriteBatches) {
+            if (!b.screenSpace) continue;
+            for (uint32_t q = 0; q < b.quadCount; ++q) {
+                const SpriteVertex* v = &plan.sprites[b.firstVertex + q * 4];
+                float cx = (v[0].x + v[2].x) * 0.5f / 1280, cy = 1 - (v[0].y + v[2].y) * 0.5f / 720;
+                allAbove = allAbove && cam->ViewportPointToRay({cx, cy, 0}).direction.y > 0;
+                ++quads;
+            }
+        }
+        return allAbove;
+    };
+    size_t quads = 0;
+    for (int i = 0; i < 20; ++i) Plan(cam);
+    EXPECT_TRUE(overSky(Plan(cam), quads)) << "a ghost mirrored onto the road";
+    EXPECT_GE(quads, 2u) << "the lamp's own glow stays";
+    EXPECT_LT(quads, 6u) << "the ghosts that would land on the road are gone";
+
+    // Looking up at the lamp, every ghost is over the sky and all are drawn.
+    cam->GetTransform().SetEulerAngles({-25, -15, 0});
+    for (int i = 0; i < 20; ++i) Plan(cam);
+    EXPECT_TRUE(overSky(Plan(cam), quads));
+    EXPECT_EQ(quads, 6u);
+}
+
+TEST_F(Particles, GroundFacingOnesLieFlatAlongTheirMotion) {
+    Camera* cam = AddCamera({0, 3, -10}, {20, 0, 0});
+    ParticleSystem* marks = AddSystem("Marks");
+    marks->facing = ParticleSystem::Facing::Ground;
+    marks->groundLength = 2;
+    marks->startSize = 0.5f;
+    marks->sizeRandom = 0;
+    marks->sprite = ParticleSystem::Sprite::Square;
+    marks->EmitAt({1, 0.02f, 2}, {1e-3f, 0, 0});  // laid by something sliding along +X
+    marks->EmitAt({1, 0.02f, -12}, {1e-3f, 0, 0});  // behind the camera: not drawn
+    FramePlan plan = Plan(cam);
+    ASSERT_EQ(plan.sprites.size(), 4u);
+    float minX = 1e9f, maxX = -1e9f, minZ = 1e9f, maxZ = -1e9f;
+    for (const SpriteVertex& v : plan.sprites) {
+        EXPECT_NEAR(v.y, 0.02f, 1e-4f) << "flat on the ground, not facing the camera";
+        minX = std::min(minX, v.x), maxX = std::max(maxX, v.x);
+        minZ = std::min(minZ, v.z), maxZ = std::max(maxZ, v.z);
+    }
+    EXPECT_NEAR(maxX - minX, 1.0f, 1e-3f) << "long along the motion";
+    EXPECT_NEAR(maxZ - minZ, 0.5f, 1e-3f);
+}
+
+TEST_F(Particles, AFullTrailGivesUpItsOldestMarks) {
+    ParticleSystem* trail = AddSystem("Trail");
+    trail->maxParticles = 3;
+    trail->lifetime = 10;
+    for (float x : {1.0f, 2.0f, 3.0f, 4.0f}) trail->EmitAt({x, 0, 0}, {});
+    ASSERT_EQ(trail->ParticleCount(), 3u) << "without recycling the newest is refused";
+    EXPECT_EQ(trail->Particles().back().position.x, 3);
+    trail->recycleOldest = true;
+    trail->EmitAt({5, 0, 0}, {});
+    ASSERT_EQ(trail->ParticleCount(), 3u);
+    EXPECT_EQ(trail->Particles().front().position.x, 2) << "the oldest went";
+    EXPECT_EQ(trail->Particles().back().position.x, 5);
+}
+
 TEST_F(Particles, AbsurdSettingsFromAFileStayBounded) {
     ParticleSystem* ps = AddSystem("Bad");
     ps->emissionRate = 1e12f;
