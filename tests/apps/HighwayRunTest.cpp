@@ -45,8 +45,8 @@ const std::string kNightPlay = "--headless --scene HighwayNight --autopilot --se
 TEST(HighwayRun, EndsAndBanksTheCoinsOnTheWayToTheMainMenu) {
     std::filesystem::path data = FreshDataDir("menu");
     const std::string dataDir = "--data-dir " + data.string();
-    // --no-crash keeps the ending to the battery's: which traffic a bot hits depends on tuning.
-    auto run = RunKora(kNightPlay + "--no-crash --seconds 400 --script " + std::string(KORA_SOURCE_DIR) +
+    // Crashes on: the bot keeps clear of the scene's traffic until the battery runs empty.
+    auto run = RunKora(kNightPlay + "--seconds 400 --script " + std::string(KORA_SOURCE_DIR) +
                        "/content/scripts/highway_run.txt " + dataDir);
     ASSERT_EQ(run.code, 0) << run.out;
     auto line = Summary(run.out);
