@@ -374,11 +374,20 @@ void Autopilot::DriveLanes(VehicleController& car, float dt, float& throttle, fl
     // Follow the nearest car ahead in every lane the car covers now or is heading for: a speed from
     // which a firm stop ends a few metres short of where that car will be.
     float desired = targetSpeedKmh;
+    const RigidBody* body = GetComponent<RigidBody>();
     for (int i = 0; i < n; ++i) {
         const bool covered = std::fabs(laneX[i] - pos.x) < 2 * ownHalfWidth_ + kLaneMarginM;
         if (!covered && i != targetLane_) continue;
         const LaneView& v = lanes_[static_cast<size_t>(i)];
         if (v.gapAhead > 1e8f) continue;
+        // A lane being left is no reason to brake when the car will be out of it well before it
+        // would reach the car ahead there.
+        if (i != targetLane_ && body) {
+            const float awayMs = body->Velocity().x * Mathf::Sign(laneX[targetLane_] - laneX[i]);
+            const float toClear = 2 * ownHalfWidth_ + kLaneMarginM - std::fabs(laneX[i] - pos.x);
+            const float closing = speedMs - v.flowAhead;
+            if (awayMs > 0.3f && (closing <= 0 || toClear / awayMs < 0.7f * (v.gapAhead / closing))) continue;
+        }
         // Further back from a slow car: below the road's brake lock the car only coasts, and the
         // room lets the car ahead draw away or a lane open before we reach it.
         const float keepGap = 3 + kSlowLeadGapPerMs * std::max(0.0f, kSlowLeadMs - v.flowAhead);
