@@ -4,14 +4,16 @@
 // with a running Autopilot alone).
 //
 // With lanes (laneX: the X of each lane of a straight road along +Z) it drives as a careful player
-// would among traffic that changes lanes without looking: it watches the cars around it (colliders
-// on trafficLayer: where they are, how fast they go, and their lamps, see TrafficWatch), counts a
-// car that signals a lane change or drifts sideways as being in both lanes, one with its brake
-// lights on as slowing down and one with hazard lights as stopped; it keeps to the lane with the
-// most time before it would reach the car ahead (or be reached from behind), changes lanes only
-// into a lane that is clear beside it and far enough ahead and behind, follows the car ahead when
-// no lane is better, and swerves for pickups within pickupRangeM ahead through a free gap. Without lanes (a flat map) it drives forward, steers toward open ground away
-// from walls and edges, and heads for pickups it sees. Either way it backs out when stuck.
+// would among traffic that changes lanes without looking. It watches the cars around it (colliders
+// on trafficLayer: where they are, how fast they go, and their lamps, see TrafficWatch): a car that
+// signals a lane change or drifts sideways counts as in both lanes, one with its brake lights on or
+// close behind another car as about to crawl, one with hazard lights as stopped. It keeps to the
+// lane that lets it keep the most speed (a lane at the road's edge, with one way out, must promise
+// more), changes lanes only into a lane clear beside it and far enough ahead and behind, follows
+// the car ahead when no lane is better (further back from a slow one), and swerves for pickups
+// within pickupRangeM ahead through a free gap. Without lanes (a flat map) it drives forward,
+// steers toward open ground away from walls and edges, and heads for pickups it sees. Either way it
+// backs out when stuck.
 
 #include <string>
 #include <vector>
@@ -33,7 +35,7 @@ public:
     float targetSpeedKmh = 90;
     std::vector<float> laneX;           // lane centres (world X) of a road along +Z; empty: free driving
     std::string trafficLayer = "TrafficCar";
-    float trafficLookAheadM = 25;       // m a lane must be clear ahead, plus the stopping distance
+    float trafficLookAheadM = 25;       // m ahead that traffic is watched, plus the stopping distance
     float trafficLookBehindM = 30;      // m behind the car that traffic is watched
     float laneChangeSeconds = 1.5f;     // the time a lane change takes, for the room it needs
     float brakingMs2 = 6;               // deceleration the bot plans its stops with
