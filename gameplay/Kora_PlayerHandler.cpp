@@ -223,13 +223,18 @@ void Kora_PlayerHandler::OnCollisionEnter(const Collision& collision) {
 
 void Kora_PlayerHandler::EndPlay(Kora_GameplayHandler::GameOverState state, bool bankOverSpeed, bool killEngine) {
     if (bankOverSpeed) BankOverSpeedCoins();
+    // The play's coins are final now: a player who closes the game at the game-over panel keeps them.
+    BankCoins();
     Owner().SendMessage("DisableController");
     if (killEngine) Owner().SendMessage("DisableEngine");
     if (Kora_GameplayHandler* game = Kora_GameplayHandler::Instance()) game->GameOver(state);
 }
 
-void Kora_PlayerHandler::OnDisabled() {
-    // Only what was not banked yet: a car disabled and enabled again must not pay twice.
+void Kora_PlayerHandler::OnDisabled() { BankCoins(); }
+
+void Kora_PlayerHandler::BankCoins() {
+    // Only what was not banked yet: a game over, a continue, a second game over and the car's
+    // disabling (even disabled and enabled again) each pay what is new since the last, never twice.
     const int unbanked = totalCoins - bankedCoins_;
     if (unbanked == 0) return;
     StoredSettings& store = StoredSettings::Current();

@@ -3,7 +3,8 @@
 // the vehicle controller and the rigid body. Each frame of a play it measures the speed, drains the
 // battery by speed, pays over-speed coins and, on the highway, near-miss coins with a combo. It
 // ends the play through the gameplay handler on an empty battery, a dead zone, a crash into
-// traffic or the magic box, and banks the play's coins into "PlayerCoins" when the car is disabled.
+// traffic or the magic box, and banks the play's coins into "PlayerCoins" when the play ends and
+// again (only what is new) when the car is disabled.
 
 #include <string>
 
@@ -60,6 +61,9 @@ public:
     void OverSpeed();          // accrues or banks over-speed coins
     // Adds the pending over-speed coins to totalCoins (the play ends with them).
     void BankOverSpeedCoins();
+    // Adds to the stored "PlayerCoins" the part of totalCoins not yet added (pending over-speed
+    // coins are not part of it). Runs when the play ends and when the car is disabled.
+    void BankCoins();
 
     void OnCreated() override;
     void OnEnabled() override;

@@ -17,9 +17,17 @@ KORA_REGISTER_COMPONENT_ORDER(Autopilot, -40);
 
 namespace {
 constexpr float kInf = std::numeric_limits<float>::infinity();
-constexpr float kDecideSeconds = 0.1f;      // lane and probe decisions, not every step
+constexpr float kDecideSeconds = 0.02f;     // lane and probe decisions
 constexpr float kPickupSearchSeconds = 0.25f;
-constexpr float kComfortBrakeMs2 = 5;       // deceleration the bot plans its stops with
+constexpr float kLaneMarginM = 0.3f;        // room kept to each side of our own width in a lane
+constexpr float kTrafficBrakeGapM = 14;     // traffic brakes for a car about this far ahead of its nose
+constexpr float kCrawlMs = 1.5f;           // m/s of traffic held back by a car close ahead of it
+constexpr float kEdgeLaneMs = 4;            // m/s a lane at the road's edge (one way out) counts less
+constexpr float kFirmSteeringBelowMs = 12;  // sideways steering is firmer below this speed
+constexpr float kSlowLeadMs = 8;            // a car ahead slower than this is followed further back:
+constexpr float kSlowLeadGapPerMs = 2;      //   m more per m/s it is slower
+constexpr float kLaneGainMs = 3;            // m/s a lane must promise over ours to be worth a change
+constexpr float kPerLaneCrossedMs = 2;      // m/s a lane further across counts less per lane crossed
 Vector3 Flat(Vector3 v) { return {v.x, 0, v.z}; }
 }  // namespace
 
@@ -29,6 +37,9 @@ void Autopilot::Fields(FieldVisitor& f, Autopilot& c) {
     f("laneX", c.laneX);
     f("trafficLayer", c.trafficLayer);
     f("trafficLookAheadM", c.trafficLookAheadM);
+    f("trafficLookBehindM", c.trafficLookBehindM);
+    f("laneChangeSeconds", c.laneChangeSeconds);
+    f("brakingMs2", c.brakingMs2);
     f("laneHalfWidthM", c.laneHalfWidthM);
     f("laneChangeCooldownSeconds", c.laneChangeCooldownSeconds);
     f("aimAheadM", c.aimAheadM);
@@ -48,7 +59,19 @@ VehicleController* Autopilot::Target() const {
     return GetComponent<VehicleController>();
 }
 
-void Autopilot::OnStart() { targetLane_ = -1; }
+void Autopilot::OnStart() {
+    targetLane_ = -1;
+    watch_.Forget();
+    Bounds own{GetTransform().Position(), {0.4f, 0.4f, 1}};
+    bool first = true;
+    for (Collider* c : Owner().GetComponentsInChildren<Collider>())
+        if (!c->isTrigger) {
+            if (first) own = c->WorldBounds(), first = false;
+            else own.Encapsulate(c->WorldBounds());
+        }
+    ownHalfWidth_ = std::max(own.extents.x, 0.4f);
+    ownHalfLength_ = std::max(own.extents.z, 1.0f);
+}
 
 void Autopilot::OnDisabled() {
     if (VehicleController* car = Target()) {
@@ -73,53 +96,137 @@ float Autopilot::TrafficAhead(float x, float fromZ, float toZ) const {
     return nearest;
 }
 
-float Autopilot::CutInAhead(float laneX, float spacing, float look) const {
+float Autopilot::LaneView::Worth(float topMs) const {
+    if (alongside) return 0;
+    float w = topMs;
+    if (gapAhead < 1e8f) w = std::min(w, flowAhead + std::max(gapAhead - 5, 0.0f) * 0.2f);
+    if (closingBehind > 0.1f && gapBehind < closingBehind * 2 + 3) w -= 5;
+    return std::max(w, 0.0f);
+}
+
+bool Autopilot::LaneView::Urgent(float speedMs, float brakingMs2) const {
+    if (alongside) return true;
+    if (closingBehind > 0.1f && gapBehind < closingBehind * 1.5f + 2) return true;
+    const float closing = speedMs - speedAhead;
+    if (closing <= 0) return false;
+    // The deceleration a stop short of the car ahead needs, against half of a firm stop.
+    return closing * closing / (2 * std::max(gapAhead - 3, 0.1f)) > 0.5f * std::max(brakingMs2, 1.0f);
+}
+
+void Autopilot::PredictedSpan(const TrafficWatch::Car& car, float spacing, float& minX, float& maxX) const {
+    const Bounds& b = car.bounds;
+    minX = b.Min().x;
+    maxX = b.Max().x;
+    float dir = 0;
+    if (car.signal == TrafficWatch::Signal::Left) dir = -1;
+    else if (car.signal == TrafficWatch::Signal::Right) dir = 1;
+    else if (std::fabs(car.velocity.x) > 0.4f) dir = Mathf::Sign(car.velocity.x);
+    if (dir == 0) return;
+    // The lane it is heading for: the next lane centre on that side; none at the road's edge, where
+    // a lane change is given up.
+    float target = kInf;
+    for (float x : laneX)
+        if ((x - b.center.x) * dir > 0.5f && std::fabs(x - b.center.x) < std::fabs(target - b.center.x)) target = x;
+    if (target == kInf || std::fabs(target - b.center.x) > spacing * 1.2f) return;
+    minX = std::min(minX, target - b.extents.x);
+    maxX = std::max(maxX, target + b.extents.x);
+}
+
+void Autopilot::ViewLanes(float speedMs, float spacing) {
+    const int n = static_cast<int>(laneX.size());
+    lanes_.assign(static_cast<size_t>(n), LaneView{});
     int layer = GetWorld().settings.LayerIndex(trafficLayer);
-    if (layer < 0 || spacing <= 0) return kInf;
-    Vector3 pos = GetTransform().Position();
-    Vector3 center{laneX, pos.y + 0.6f, pos.z + look * 0.5f};
-    Vector3 half{spacing * 1.5f, 1.5f, look * 0.5f};
-    RigidBody* own = GetComponent<RigidBody>();
-    float nearest = kInf;
-    for (Collider* c : Physics::OverlapBox(center, half, Quaternion::Identity(), 1u << layer)) {
-        if ((own && c->AttachedRigidBody() == own) || c->isTrigger) continue;
-        RigidBody* body = c->AttachedRigidBody();
-        if (!body) continue;
-        Vector3 p = c->GetTransform().Position();
-        float toLane = laneX - p.x;
-        if (std::fabs(toLane) < spacing * 0.5f) continue;  // already in it: TrafficAhead saw it
-        if (body->Velocity().x * toLane > 0.3f * std::fabs(toLane)) nearest = std::min(nearest, p.z - pos.z);
+    if (layer < 0 || n == 0) return;
+    const Vector3 pos = GetTransform().Position();
+    const float ahead = std::max(trafficLookAheadM, 5.0f) + speedMs * speedMs / (2 * std::max(brakingMs2, 1.0f));
+    const float behind = std::max(trafficLookBehindM, 5.0f);
+    const auto [lo, hi] = std::minmax_element(laneX.begin(), laneX.end());
+    Bounds area{{(*lo + *hi) / 2, pos.y + 0.6f, pos.z + (ahead - behind) / 2},
+                {(*hi - *lo) / 2 + spacing, 2, (ahead + behind) / 2}};
+    watch_.Look(area, 1u << layer, GetComponent<RigidBody>(), static_cast<float>(Time().time));
+
+    for (const TrafficWatch::Car& car : watch_.Cars()) {
+        float minX = 0, maxX = 0;
+        PredictedSpan(car, spacing, minX, maxX);
+        const float dz = car.bounds.center.z - pos.z;
+        const float lengths = car.bounds.extents.z + ownHalfLength_;
+        // What it will keep: a stopped car stays stopped, and one braking, or close behind another
+        // car (it is about to brake), can stop within a second: traffic brakes far harder than we can.
+        const float moving = std::max(car.velocity.z, 0.0f);
+        const bool stopped = car.signal == TrafficWatch::Signal::Hazard;
+        const bool crawls = car.braking || CloseBehindAnother(car, minX, maxX);
+        const float keeps = stopped || crawls ? 0 : moving;
+        // A car braking for the car ahead of it slows to a crawl and keeps crawling until that car
+        // has drawn away: the lane is as good as blocked for a few seconds.
+        const float flow = stopped ? 0 : crawls ? std::min(moving, kCrawlMs) : moving;
+        for (int i = 0; i < n; ++i) {
+            LaneView& lane = lanes_[static_cast<size_t>(i)];
+            const float half = ownHalfWidth_ + kLaneMarginM;
+            if (maxX < laneX[i] - half || minX > laneX[i] + half) continue;
+            if (dz > lengths) {
+                if (dz - lengths < lane.gapAhead) {
+                    lane.gapAhead = dz - lengths;
+                    lane.speedAhead = keeps;
+                    lane.flowAhead = flow;
+                }
+            } else if (dz < -lengths) {
+                const float gap = -dz - lengths, closing = car.velocity.z - speedMs;
+                if (closing > 0.1f && (lane.closingBehind <= 0.1f || gap / closing < lane.gapBehind / lane.closingBehind)) {
+                    lane.gapBehind = gap;
+                    lane.closingBehind = closing;
+                }
+            } else {
+                lane.alongside = true;
+            }
+        }
     }
-    return nearest;
+}
+
+bool Autopilot::CloseBehindAnother(const TrafficWatch::Car& car, float minX, float maxX) const {
+    const float front = car.bounds.Max().z;
+    for (const TrafficWatch::Car& other : watch_.Cars()) {
+        if (&other == &car) continue;
+        const Bounds& b = other.bounds;
+        if (b.Max().x < minX || b.Min().x > maxX) continue;
+        const float gap = b.Min().z - front;
+        if (gap > -0.5f && gap < kTrafficBrakeGapM) return true;
+    }
+    return false;
+}
+
+bool Autopilot::CanEnter(int lane, float speedMs) const {
+    if (lane < 0 || lane >= static_cast<int>(lanes_.size())) return false;
+    const LaneView& v = lanes_[static_cast<size_t>(lane)];
+    if (v.alongside) return false;
+    const float change = std::max(laneChangeSeconds, 0.2f);
+    const float closing = speedMs - v.flowAhead;
+    if (v.gapAhead < std::max(4.0f, closing * change + 3)) return false;
+    if (v.closingBehind > 0.1f && v.gapBehind < v.closingBehind * change * 1.5f + 3) return false;
+    return v.gapBehind > 1.5f;
 }
 
 float Autopilot::PassCloseX(float laneX, float spacing) const {
-    int layer = GetWorld().settings.LayerIndex(trafficLayer);
-    if (layer < 0 || spacing <= 0) return laneX;
+    if (spacing <= 0) return laneX;
     Vector3 pos = GetTransform().Position();
-    // Traffic from a little behind to a little ahead, in the lanes either side.
-    Vector3 center{laneX, pos.y + 0.6f, pos.z + 6};
-    Vector3 half{spacing * 1.4f, 1.5f, 10};
-    RigidBody* own = GetComponent<RigidBody>();
-    float ownHalfWidth = 0.4f;
-    for (Collider* c : Owner().GetComponentsInChildren<Collider>())
-        if (!c->isTrigger) ownHalfWidth = std::max(ownHalfWidth, c->WorldBounds().extents.x);
     float bestDz = kInf, aim = laneX;
-    for (Collider* c : Physics::OverlapBox(center, half, Quaternion::Identity(), 1u << layer)) {
-        if ((own && c->AttachedRigidBody() == own) || c->isTrigger) continue;
-        Bounds b = c->WorldBounds();
+    for (const TrafficWatch::Car& car : watch_.Cars()) {
+        const Bounds& b = car.bounds;
         float dx = b.center.x - laneX;
-        if (std::fabs(dx) < spacing * 0.5f) continue;  // in our own lane: the lane logic handles it
+        if (std::fabs(dx) < spacing * 0.5f || std::fabs(dx) > spacing * 1.5f) continue;  // not a neighbour
         // Only while drawing level with it: from just ahead of our nose to its tail passing us.
         float rel = b.center.z - pos.z;
-        if (rel < -b.extents.z - 1 || rel > b.extents.z + 6) continue;
-        // A car drifting toward our lane (changing lanes) is given room instead.
-        if (RigidBody* body = c->AttachedRigidBody(); body && std::fabs(body->Velocity().x) > 0.3f) return laneX;
+        if (rel < -b.extents.z - 1 || rel > b.extents.z + 8) continue;
+        // A car signalling or drifting toward our lane is given room instead.
+        const bool signalsToUs = (dx > 0 && car.signal == TrafficWatch::Signal::Left) ||
+                                 (dx < 0 && car.signal == TrafficWatch::Signal::Right) ||
+                                 car.velocity.x * dx < -0.3f * std::fabs(dx) / spacing;
+        if (signalsToUs) return laneX - Mathf::Sign(dx) * spacing / 6;
+        if (car.signal == TrafficWatch::Signal::Hazard) continue;
         float dz = std::fabs(rel);
         if (dz >= bestDz) continue;
         bestDz = dz;
         // Just clear of the car's near side, but never more than a third of a lane off centre.
-        float side = dx > 0 ? b.Min().x - passCloseM - ownHalfWidth : b.Max().x + passCloseM + ownHalfWidth;
+        float side = dx > 0 ? b.Min().x - passCloseM - ownHalfWidth_ : b.Max().x + passCloseM + ownHalfWidth_;
         aim = Mathf::Clamp(side, laneX - spacing / 3, laneX + spacing / 3);
     }
     return aim;
@@ -180,62 +287,113 @@ float Autopilot::SteerToward(Vector3 point) const {
 void Autopilot::DriveLanes(VehicleController& car, float dt, float& throttle, float& brake, float& steer) {
     Vector3 pos = GetTransform().Position();
     int n = static_cast<int>(laneX.size());
-    if (targetLane_ < 0 || targetLane_ >= n) {
-        targetLane_ = 0;
+    auto nearestLane = [&](float x) {
+        int best = 0;
         for (int i = 1; i < n; ++i)
-            if (std::fabs(laneX[i] - pos.x) < std::fabs(laneX[targetLane_] - pos.x)) targetLane_ = i;
-    }
+            if (std::fabs(laneX[i] - x) < std::fabs(laneX[best] - x)) best = i;
+        return best;
+    };
+    if (targetLane_ < 0 || targetLane_ >= n) targetLane_ = nearestLane(pos.x);
+    const float spacing = n > 1 ? std::fabs(laneX[1] - laneX[0]) : 3;
+    const float speedMs = std::max(car.ForwardSpeedKmh(), 0.0f) / 3.6f;
     laneCooldown_ -= dt;
-    if (decideTimer_ <= 0) {
+    // Put somewhere else (the road's reset): look again at once.
+    const bool moved = Vector3::Distance(pos, lastPosition_) > 2;
+    lastPosition_ = pos;
+    if (decideTimer_ <= 0 || moved || lanes_.size() != static_cast<size_t>(n)) {
         decideTimer_ = kDecideSeconds;
-        // Far enough ahead to change lanes, or to stop, from the current speed.
-        float speedNow = std::max(car.ForwardSpeedKmh(), 0.0f) / 3.6f;
-        float look = std::max(trafficLookAheadM, 5.0f) + speedNow * speedNow / (2 * kComfortBrakeMs2);
-        blockedAheadM_ = TrafficAhead(laneX[targetLane_], 2, look);
-        // A car ahead drifting into our lane blocks it already: traffic changes lanes without
-        // looking at a toy car coming up fast behind.
-        if (n > 1) blockedAheadM_ = std::min(blockedAheadM_, CutInAhead(laneX[targetLane_], std::fabs(laneX[1] - laneX[0]), look));
-        if (blockedAheadM_ < kInf && laneCooldown_ <= 0) {
-            int best = targetLane_;
-            float bestFree = blockedAheadM_;
-            for (int cand : {targetLane_ - 1, targetLane_ + 1}) {
-                if (cand < 0 || cand >= n) continue;
-                // Alongside counts (no cutting in), the more the faster the car goes.
-                float free = TrafficAhead(laneX[cand], -(2.5f + speedNow * 0.25f), look);
-                if (free > bestFree + 5) {
+        ViewLanes(speedMs, spacing);
+        const int cur = targetLane_;
+        const int here = nearestLane(pos.x);  // the lane the car is in; cur differs during a change
+        const float top = targetSpeedKmh / 3.6f;
+        // A lane at the road's edge has one way out instead of two: it must promise more.
+        auto worth = [&](int lane) {
+            return lanes_[lane].Worth(top) - (n > 2 && (lane == 0 || lane == n - 1) ? kEdgeLaneMs : 0.0f);
+        };
+        const float curWorth = worth(cur);
+        // Trouble in the lane soon: any better lane will do, at once.
+        const bool urgent = lanes_[cur].Urgent(speedMs, brakingMs2);
+        int best = cur;
+        float bestWorth = curWorth;
+        if (laneCooldown_ <= 0 || urgent)
+            for (int cand : {cur - 1, cur + 1}) {
+                if (cand < 0 || cand >= n || (cand != here && !CanEnter(cand, speedMs))) continue;
+                // A lane is worth what the best lane reached through it is worth: one lane at a
+                // time, each passable on the way.
+                float w = worth(cand);
+                const int dir = cand - cur;
+                for (int k = cand + dir; k >= 0 && k < n && CanEnter(k - dir, speedMs); k += dir)
+                    w = std::max(w, worth(k) - kPerLaneCrossedMs * std::abs(k - cand));
+                if (w > bestWorth + (urgent ? 0.5f : kLaneGainMs)) {
                     best = cand;
-                    bestFree = free;
+                    bestWorth = w;
                 }
             }
-            if (best != targetLane_) {
-                targetLane_ = best;
-                laneCooldown_ = laneChangeCooldownSeconds;
-                blockedAheadM_ = bestFree;
+        // A pickup in a neighbouring lane that is free well past it.
+        if (best == cur && laneCooldown_ <= 0)
+            if (SceneObject* p = pickup_.Get()) {
+                const Vector3 pp = p->GetTransform().Position();
+                // Every lane on the way to it free well past it: a swerve, not a lane change.
+                const int lane = nearestLane(pp.x);
+                bool free = lane != cur;
+                for (int k = cur; free && k != lane;) {
+                    k += lane > cur ? 1 : -1;
+                    free = CanEnter(k, speedMs) && lanes_[k].gapAhead > pp.z - pos.z + 15 &&
+                           lanes_[k].Worth(top) >= curWorth;
+                }
+                if (free) best = lane;
             }
+        if (best != cur) {
+            targetLane_ = best;
+            laneCooldown_ = laneChangeCooldownSeconds;
         }
     }
 
     float aimX = laneX[targetLane_];
-    if (passCloseM > 0 && n > 1) aimX = PassCloseX(aimX, std::fabs(laneX[1] - laneX[0]));
+    if (passCloseM > 0 && n > 1) aimX = PassCloseX(aimX, spacing);
     if (SceneObject* p = pickup_.Get()) {
         Vector3 pp = p->GetTransform().Position();
         float dz = pp.z - pos.z;
-        // Only through a gap: nothing beside us or ahead on the way to it.
-        if (dz > 1 && dz < pickupRangeM && TrafficAhead(pp.x, -6, dz + 4) == kInf) aimX = pp.x;
+        // Only within the lane and through a gap: nothing beside us or ahead on the way to it.
+        if (dz > 1 && dz < pickupRangeM && nearestLane(pp.x) == targetLane_ && TrafficAhead(pp.x, -6, dz + 4) == kInf)
+            aimX = pp.x;
     }
-    float speedMs = std::max(car.ForwardSpeedKmh(), 0.0f) / 3.6f;
     if (laneSteering == LaneSteering::Sideways) {
         // Beyond a small dead band, a firm input toward the lane (the helpers read inputs under
         // 0.25 as "hold straight"), easing off as the car arrives.
         float dx = aimX - pos.x;
-        steer = std::fabs(dx) < 0.25f ? 0.0f : Mathf::Sign(dx) * Mathf::Clamp(std::fabs(dx) * 0.25f, 0.3f, 0.6f);
+        // Slow, the same input moves the car sideways much less: then steer harder.
+        const bool slow = speedMs < kFirmSteeringBelowMs;
+        steer = std::fabs(dx) < 0.25f ? 0.0f
+                                      : Mathf::Sign(dx) * Mathf::Clamp(std::fabs(dx) * (slow ? 0.6f : 0.25f), 0.3f,
+                                                                       slow ? 1.0f : 0.6f);
     } else {
         steer = SteerToward({aimX, pos.y, pos.z + std::max(aimAheadM, 2.0f) + speedMs * 0.3f});
     }
 
+    // Follow the nearest car ahead in every lane the car covers now or is heading for: a speed from
+    // which a firm stop ends a few metres short of where that car will be.
     float desired = targetSpeedKmh;
-    if (blockedAheadM_ < kInf)  // a speed from which a firm stop ends a car length short of the traffic
-        desired = std::min(desired, 3.6f * std::sqrt(2 * kComfortBrakeMs2 * std::max(blockedAheadM_ - 10, 0.0f)));
+    const RigidBody* body = GetComponent<RigidBody>();
+    for (int i = 0; i < n; ++i) {
+        const bool covered = std::fabs(laneX[i] - pos.x) < 2 * ownHalfWidth_ + kLaneMarginM;
+        if (!covered && i != targetLane_) continue;
+        const LaneView& v = lanes_[static_cast<size_t>(i)];
+        if (v.gapAhead > 1e8f) continue;
+        // A lane being left is no reason to brake when the car will be out of it well before it
+        // would reach the car ahead there.
+        if (i != targetLane_ && body) {
+            const float awayMs = body->Velocity().x * Mathf::Sign(laneX[targetLane_] - laneX[i]);
+            const float toClear = 2 * ownHalfWidth_ + kLaneMarginM - std::fabs(laneX[i] - pos.x);
+            const float closing = speedMs - v.flowAhead;
+            if (awayMs > 0.3f && (closing <= 0 || toClear / awayMs < 0.7f * (v.gapAhead / closing))) continue;
+        }
+        // Further back from a slow car: below the road's brake lock the car only coasts, and the
+        // room lets the car ahead draw away or a lane open before we reach it.
+        const float keepGap = 3 + kSlowLeadGapPerMs * std::max(0.0f, kSlowLeadMs - v.flowAhead);
+        const float safe = v.speedAhead + std::sqrt(2 * std::max(brakingMs2, 1.0f) * std::max(v.gapAhead - keepGap, 0.0f));
+        desired = std::min(desired, 3.6f * safe);
+    }
     float error = desired - car.ForwardSpeedKmh();
     throttle = Mathf::Clamp01(error / 8);
     brake = error < -4 && car.ForwardSpeedKmh() > 4 ? Mathf::Clamp(-error / 10, 0.3f, 1.0f) : 0;

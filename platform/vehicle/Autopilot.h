@@ -3,11 +3,17 @@
 // mode. It writes the inputs of the VehicleController on its object (the DrivingControls leave a car
 // with a running Autopilot alone).
 //
-// With lanes (laneX: the X of each lane of a straight road along +Z) it keeps to a lane at
-// targetSpeedKmh, changes to a free neighbouring lane when traffic (colliders on trafficLayer) is
-// ahead in its own, slows down when every lane is blocked, and swerves for pickups within
-// pickupRangeM ahead. Without lanes (a flat map) it drives forward, steers toward open ground away
-// from walls and edges, and heads for pickups it sees. Either way it backs out when stuck.
+// With lanes (laneX: the X of each lane of a straight road along +Z) it drives as a careful player
+// would among traffic that changes lanes without looking. It watches the cars around it (colliders
+// on trafficLayer: where they are, how fast they go, and their lamps, see TrafficWatch): a car that
+// signals a lane change or drifts sideways counts as in both lanes, one with its brake lights on or
+// close behind another car as about to crawl, one with hazard lights as stopped. It keeps to the
+// lane that lets it keep the most speed (a lane at the road's edge, with one way out, must promise
+// more), changes lanes only into a lane clear beside it and far enough ahead and behind, follows
+// the car ahead when no lane is better (further back from a slow one), and swerves for pickups
+// within pickupRangeM ahead through a free gap. Without lanes (a flat map) it drives forward,
+// steers toward open ground away from walls and edges, and heads for pickups it sees. Either way it
+// backs out when stuck.
 
 #include <string>
 #include <vector>
@@ -16,6 +22,7 @@
 #include "platform/core/Field.h"
 #include "platform/core/Handle.h"
 #include "platform/core/Math.h"
+#include "platform/vehicle/TrafficWatch.h"
 
 namespace kora {
 
@@ -28,7 +35,10 @@ public:
     float targetSpeedKmh = 90;
     std::vector<float> laneX;           // lane centres (world X) of a road along +Z; empty: free driving
     std::string trafficLayer = "TrafficCar";
-    float trafficLookAheadM = 25;       // m a lane must be clear ahead, plus the stopping distance
+    float trafficLookAheadM = 25;       // m ahead that traffic is watched, plus the stopping distance
+    float trafficLookBehindM = 30;      // m behind the car that traffic is watched
+    float laneChangeSeconds = 1.5f;     // the time a lane change takes, for the room it needs
+    float brakingMs2 = 6;               // deceleration the bot plans its stops with
     float laneHalfWidthM = 1.3f;        // half width of the lane probe
     float laneChangeCooldownSeconds = 1.2f;
     float aimAheadM = 10;               // steer at a point this far ahead on the lane (plus 0.3 s of travel)
@@ -61,15 +71,39 @@ public:
     void OnPhysicsStep() override;
     void OnDisabled() override;
 
+    // How a lane looks from the car at the last decision.
+    struct LaneView {
+        float gapAhead = 1e9f;     // m from our nose to the tail of the nearest car ahead in it
+        float speedAhead = 0;      // m/s that car is sure to keep (0: it is stopped, or may stop soon)
+        float flowAhead = 0;       // m/s it is likely to keep
+        float gapBehind = 1e9f;    // m from our tail to the nose of the nearest car behind in it
+        float closingBehind = 0;   // m/s that car gains on us
+        bool alongside = false;    // a car beside us reaches into it
+        // m/s the car can keep in this lane: topMs on a clear lane, about the speed of the car ahead
+        // (a little more with more room), less with a car behind closing in.
+        float Worth(float topMs) const;
+        // Whether staying needs more than half a firm stop, or something beside or behind is close.
+        bool Urgent(float speedMs, float brakingMs2) const;
+    };
+    const std::vector<LaneView>& Lanes() const { return lanes_; }
+    const TrafficWatch& Watch() const { return watch_; }
+
 private:
     // Nearest traffic collider ahead in a lane at X, between `fromZ` and `toZ` metres ahead of the
     // car; infinity when clear.
     float TrafficAhead(float x, float fromZ, float toZ) const;
     // Where to aim to pass the nearest traffic car beside the target lane with passCloseM of room;
-    // the lane centre when none is close.
+    // the lane centre when none is close, and away from one that signals toward us.
     float PassCloseX(float laneCentreX, float laneSpacing) const;
-    // Distance to the nearest car ahead moving sideways into the lane at laneCentreX; infinity if none.
-    float CutInAhead(float laneCentreX, float laneSpacing, float look) const;
+    // Fills lanes_ from what the watch sees.
+    void ViewLanes(float speedMs, float laneSpacing);
+    // Whether another car is close ahead of `car` within the span minX..maxX (so it will brake).
+    bool CloseBehindAnother(const TrafficWatch::Car& car, float minX, float maxX) const;
+    // Whether the car may move into lane `lane` now at speedMs.
+    bool CanEnter(int lane, float speedMs) const;
+    // The span of world X a car will cover in the next seconds: its own box, stretched to the lane it
+    // signals or drifts toward.
+    void PredictedSpan(const TrafficWatch::Car& car, float laneSpacing, float& minX, float& maxX) const;
     float Whisker(float yawDegrees, float length) const;  // free distance along a ray, metres
     bool GroundAhead(float yawDegrees, float distance) const;
     void FindPickup();
@@ -82,7 +116,10 @@ private:
     float decideTimer_ = 0;
     float pickupTimer_ = 0;
     Handle<SceneObject> pickup_;
-    float blockedAheadM_ = 1e9f;  // nearest traffic in the target lane at the last decision
+    Vector3 lastPosition_;
+    TrafficWatch watch_;
+    std::vector<LaneView> lanes_;
+    float ownHalfWidth_ = 0.5f, ownHalfLength_ = 1.2f;  // of the car's solid box, measured at the start
     float stuckTimer_ = 0;
     float reverseTimer_ = 0;
     float reverseSteer_ = 1;

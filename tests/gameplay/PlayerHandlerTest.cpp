@@ -398,6 +398,52 @@ TEST_F(PlayerHandlerTest, CoinsAreBankedWhenTheCarIsDisabledPendingOnesLost) {
     EXPECT_EQ(Store().GetInt("PlayerCoins"), 1300);
 }
 
+// A play can end more than once (a continue after a game over), and the car is disabled when the
+// scene is left after all of that: every coin is paid exactly once, and already at the game over.
+TEST_F(PlayerHandlerTest, CoinsAreBankedAtEachGameOverAndOnDisableOnlyOnce) {
+    Store().SetInt("PlayerCoins", 1000);
+    Kora_PlayerHandler* car = StartPlay(GameType::highwayMode);
+    ASSERT_NE(car, nullptr);
+    car->totalCoins = 250;
+    car->overSpeedCoins = 7;
+    SceneObject* van = Box("Van", {20, 0, 0}, {1, 1, 1}, 8);
+    Collision crash;
+    crash.collider = van->GetComponent<BoxCollider>();
+    crash.object = van;
+    crash.relativeVelocity = {0, 0, -20};
+    car->OnCollisionEnter(crash);
+    EXPECT_EQ(Store().GetInt("PlayerCoins"), 1257) << "banked at the crash, with the pending over-speed coins";
+    Frames(200);  // the panel shows and game time stops
+    EXPECT_EQ(Store().GetInt("PlayerCoins"), 1257);
+
+    handler->ContinueToGame();
+    SceneObject* coin = Box("Coin", {30, 0, 0}, {1, 1, 1}, 0, true, "HundredCoins");
+    car->OnTriggerEnter(*coin->GetComponent<BoxCollider>());
+    EXPECT_EQ(Store().GetInt("PlayerCoins"), 1257) << "a running play banks nothing";
+    SceneObject* zone = Box("Zone", {40, 0, 0}, {1, 1, 1}, 0, true, "DeadZone");
+    car->OnTriggerEnter(*zone->GetComponent<BoxCollider>());
+    EXPECT_EQ(Store().GetInt("PlayerCoins"), 1357) << "the second game over pays what is new";
+
+    car->Owner().SetActive(false);
+    world.reset();  // leaving the scene
+    EXPECT_EQ(Store().GetInt("PlayerCoins"), 1357) << "disabling pays nothing twice";
+}
+
+TEST_F(PlayerHandlerTest, LeavingAContinuedPlayBanksWhatCameAfterTheGameOver) {
+    Kora_PlayerHandler* car = StartPlay(GameType::highwayMode);
+    ASSERT_NE(car, nullptr);
+    car->totalCoins = 40;
+    car->totalEnergy = 0.001f;
+    Drive(*car, 80, 1);  // the battery runs empty
+    ASSERT_FALSE(handler->gameStarted);
+    EXPECT_EQ(Store().GetInt("PlayerCoins"), car->totalCoins);
+    const int atGameOver = car->totalCoins;
+    handler->ContinueToGame();
+    car->totalCoins += 60;
+    world.reset();
+    EXPECT_EQ(Store().GetInt("PlayerCoins"), atGameOver + 60);
+}
+
 TEST_F(PlayerHandlerTest, SettlesOnTheGroundBelowItsFirstWheel) {
     MakeWorld();
     Box("Ground", {0, -0.5f, 0}, {50, 1, 50});

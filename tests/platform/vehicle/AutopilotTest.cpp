@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/vehicle/Autopilot.h"
+#include "platform/vehicle/VehicleLight.h"
 #include "tests/platform/vehicle/VehicleWorld.h"
 
 namespace kora {
@@ -73,6 +74,45 @@ TEST(Autopilot, SlowsToAStopWhenEveryLaneIsBlocked) {
     EXPECT_LT(h.Pos().z, 110 - 2 - 1.6f - 1) << "hit the traffic";
     EXPECT_GT(h.Pos().z, 60);  // and did not give up far away
     EXPECT_FALSE(h.vc->IsReversing());
+}
+
+// A car standing in the next lane ahead whose turn signal blinks toward our lane is coming into
+// it: the bot leaves the lane before drawing level. One signalling away, or none, changes nothing.
+TEST(Autopilot, KeepsOutOfALaneChangeSignalledIntoItsLane) {
+    struct Case {
+        const char* name;
+        float lampX;   // where the blinking lamp sits on the car; 0: no signal
+        bool leaves;   // the bot is out of lane 1 when it passes
+    } cases[] = {
+        {"no signal", 0, false},
+        {"signal toward us", -0.8f, true},
+        {"signal away", 0.8f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Highway h;
+        ASSERT_TRUE(h.Ok());
+        SceneObject* car = h.Traffic({1.5f, 0, 110});
+        VehicleLight* lamp = nullptr;
+        if (c.lampX != 0) {
+            SceneObject* o = h.w.world.CreateObject("Signal", car);
+            o->GetTransform().SetLocalPosition({c.lampX, 0, 2});
+            lamp = o->AddComponent<VehicleLight>();
+            lamp->lightType = VehicleLight::LightType::IndicatorLeft;
+            lamp->followVehicle = false;
+            lamp->SetOn(true);
+        }
+        float t = 0, xPassing = 0;
+        bool passed = h.w.RunUntil([&] {
+            t += h.w.world.time.fixedDeltaTime;
+            if (lamp) lamp->intensity = std::fmod(t, 1.0f) < 0.5f ? 1.0f : 0.0f;
+            xPassing = h.Pos().x;
+            return h.Pos().z > car->GetTransform().Position().z;
+        }, 20) > 0;
+        ASSERT_TRUE(passed);
+        EXPECT_EQ(xPassing < -2.5f, c.leaves) << "x " << xPassing;
+        EXPECT_GT(h.vc->speedKmh, 60) << "and kept going";
+    }
 }
 
 TEST(Autopilot, SwervesForAPickupAhead) {
