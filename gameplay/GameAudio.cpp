@@ -25,7 +25,7 @@ constexpr BusLevel kMix[] = {
     {AudioBus::Feedback, 1.0f},  {AudioBus::Interface, 0.5f}, {AudioBus::Music, 0.25f},
     {AudioBus::Engine, 0.25f},   {AudioBus::Traffic, 0.25f},  {AudioBus::Effects, 0.3f},
 };
-constexpr float kMasterGain = 3.2f;
+constexpr float kMasterGain = 2.9f;
 
 // Feedback outranks the bed when voices run short.
 constexpr int kFeedbackPriority = 32;
