@@ -43,7 +43,7 @@ void LocalServicesOverlay::DrawToast() {
     if (message.empty()) return;
     float sw = Gui::ScreenWidth(), sh = Gui::ScreenHeight();
     float w = std::min(sw - 40, std::max(420.0f, 18.0f * static_cast<float>(message.size()) + 80));
-    float h = 92, x = (sw - w) / 2, y = sh - h - 60;
+    float h = 92, x = (sw - w) / 2, y = sh - h - 20;
     Gui::SetColor(Color::White());
     Gui::Panel(x, y, w, h);
     Gui::Label(x, y + 8, w, 48, message, 30, TextLayout::Alignment::MiddleCenter);
@@ -65,8 +65,10 @@ void LocalServicesOverlay::DrawScreen() {
     float sw = Gui::ScreenWidth(), sh = Gui::ScreenHeight();
     float w = std::min(760.0f, sw - 40), h = std::min(600.0f, sh - 40);
     float x = (sw - w) / 2, y = (sh - h) / 2;
+    // The service's screen covers the game as a phone's does: the game dimmed, the panel solid.
     Gui::SetColor(Color::White());
-    Gui::Panel(x, y, w, h);
+    Gui::Panel(0, 0, sw, sh);
+    for (int layer = 0; layer < 3; ++layer) Gui::Panel(x, y, w, h);
     bool achievements = screen == LocalGameService::Screen::Achievements;
     Gui::Label(x + 28, y + 20, w - 56, 50, achievements ? "Achievements" : "Leaderboard", 40);
     Gui::SetColor(kNote);

@@ -7,6 +7,7 @@
 #include "platform/core/Log.h"
 #include "platform/services/Device.h"
 #include "platform/services/ServiceRecord.h"
+#include "platform/services/Toasts.h"
 
 namespace kora {
 namespace {
@@ -46,7 +47,9 @@ bool ShowMessageBox(const NativeDialogs::Dialog& d, NativeDialogs::Press& press)
     box.flags = SDL_MESSAGEBOX_INFORMATION;
     box.window = SDL_GL_GetCurrentWindow();
     box.title = title.c_str();
-    box.message = d.message.c_str();
+    // Said in the message too: without a window manager the title bar is not drawn.
+    std::string message = d.message + "\n\n(local dialog stand-in)";
+    box.message = message.c_str();
     box.numbuttons = static_cast<int>(buttons.size());
     box.buttons = buttons.data();
     int id = -1;
@@ -72,7 +75,14 @@ void NativeDialogs::Show(const Dialog& dialog) {
     }
     ServiceRecord::Add(Describe(dialog));
     Press press = Press::Dismissed;
-    if (!ShowMessageBox(dialog, press)) return;
+    if (!ShowMessageBox(dialog, press)) {
+        // A desktop without message boxes still tells the player what the dialog said.
+        std::string buttons = dialog.positive;
+        if (!dialog.negative.empty()) buttons += " / " + dialog.negative;
+        if (!dialog.neutral.empty()) buttons += " / " + dialog.neutral;
+        Toasts::Show(dialog.title + ": " + dialog.message + "  [" + buttons + "]", Toasts::Length::Long);
+        return;
+    }
     ServiceRecord::Add("dialog " + ServiceRecord::Printable(dialog.tag) + " closed: " + PressName(press));
     Pressed().Raise(dialog.tag, press);
 }
