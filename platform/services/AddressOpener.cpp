@@ -85,7 +85,9 @@ std::string HostProblem(std::string_view authority) {
     return {};
 }
 
-bool SpawnOpener(const std::string& address) {
+}  // namespace
+
+bool AddressOpener::Launch(const std::string& address) {
     // argv is built here, not by a shell: the address is one argument, whatever it holds.
     std::string program = "xdg-open";
     char* argv[] = {program.data(), const_cast<char*>(address.c_str()), nullptr};
@@ -103,8 +105,6 @@ bool SpawnOpener(const std::string& address) {
     }).detach();
     return true;
 }
-
-}  // namespace
 
 std::string AddressOpener::Problem(std::string_view address) {
     if (address.empty()) return "empty";
@@ -143,7 +143,7 @@ bool AddressOpener::Open(std::string_view address) {
         return true;
     }
     ServiceRecord::Add("opener: xdg-open " + url);
-    return SpawnOpener(url);
+    return Launch(url);
 }
 
 std::vector<std::string> AddressOpener::Opened() {

@@ -30,6 +30,10 @@ public:
     // not be started (logged).
     static bool Open(std::string_view address);
 
+    // Starts "xdg-open" (found on PATH) with `address` as its one argument, without a shell, and
+    // reaps it off the main thread. No check of its own: Open checks first.
+    static bool Launch(const std::string& address);
+
     // The addresses passed on (to the record or the opener) since the last Reset, oldest first.
     static std::vector<std::string> Opened();
 
