@@ -63,8 +63,9 @@ void LocalServicesOverlay::DrawScreen() {
     if (screen == LocalGameService::Screen::None) return;
 
     float sw = Gui::ScreenWidth(), sh = Gui::ScreenHeight();
-    float w = std::min(760.0f, sw - 40), h = std::min(600.0f, sh - 40);
-    float x = (sw - w) / 2, y = (sh - h) / 2;
+    // Clear of the toasts' strip at the bottom, so a toast never covers the Close button.
+    float w = std::min(760.0f, sw - 40), h = std::min(560.0f, sh - 150);
+    float x = (sw - w) / 2, y = std::max(20.0f, (sh - 120 - h) / 2);
     // The service's screen covers the game as a phone's does: the game dimmed, the panel solid.
     Gui::SetColor(Color::White());
     Gui::Panel(0, 0, sw, sh);

@@ -5,6 +5,7 @@
 #include "platform/render/DrawList2D.h"
 #include "platform/ui/GuiSystem.h"
 #include "platform/ui/ScriptRunner.h"
+#include "platform/ui/UiScript.h"
 #include "platform/ui/UiSystem.h"
 #include "services/GuiManager.h"
 #include "services/ShareAndRate.h"
@@ -22,15 +23,21 @@ TEST_F(ServiceScreensTest, TheShippedScriptRunsBothScreensAndLeavesARecord) {
     world = std::make_unique<World>(*settings, kContent);
     UiSystem::Install(*world).SetScreenSize(1280, 720);
     GuiSystem::Install(*world);
-    ScriptRunner& runner = ScriptRunner::Install(*world, kContent + "/scripts/services_screens.txt");
     ASSERT_TRUE(world->LoadSceneNow("ServicesTest", &error)) << error;
-    for (int frames = 0; !runner.Finished() && frames < 3000; ++frames) {
-        world->Tick(1.0 / 60);
-        FrameOverlay().Clear();  // no renderer here to empty it
-    }
-    ASSERT_TRUE(runner.Finished());
-    EXPECT_EQ(runner.ExitCode(), 0) << runner.Failure();
+    auto run = [this](ScriptRunner& runner) {
+        for (int frames = 0; !runner.Finished() && frames < 3000; ++frames) {
+            world->Tick(1.0 / 60);
+            FrameOverlay().Clear();  // no renderer here to empty it
+        }
+        ASSERT_TRUE(runner.Finished());
+        EXPECT_EQ(runner.ExitCode(), 0) << runner.Failure();
+    };
+    run(ScriptRunner::Install(*world, kContent + "/scripts/services_screens.txt"));
     EXPECT_EQ(world->ActiveSceneName(), "Test");
+    // Headless, a dialog is only recorded, so a script can press its button.
+    UiScript dialog;
+    ASSERT_TRUE(UiScript::Parse("click \"Dialog Box With Three Buttons\"\nwait 0.1\n", "dialog.txt", dialog, error));
+    run(ScriptRunner::Install(*world, std::move(dialog)));
     EXPECT_TRUE(LogRecord::Contains("Login Success"));
     EXPECT_TRUE(ServiceRecord::Contains("toast short: Test Message"));
     EXPECT_TRUE(ServiceRecord::Contains(
