@@ -103,7 +103,15 @@ void LocalServicesOverlay::DrawScreen() {
         }
     }
     Gui::SetColor(Color::White());
-    if (Gui::Button(x + w - 228, y + h - 96, 200, 72, "Close", 30)) service.CloseScreen();
+    if (Gui::Button(x + w - 228, y + h - 96, 200, 72, "Close", 30)) {
+        service.CloseScreen();
+        return;  // the next press (in the very next frame) belongs to the game again
+    }
+    // Modal, as the phone's own screen is: an invisible button over everything else takes the
+    // presses meant for the game beneath. Submitted last, so Close keeps its presses.
+    Gui::SetColor(Color{1, 1, 1, 0});
+    Gui::Button(0, 0, sw, sh, "");
+    Gui::SetColor(Color::White());
 }
 
 }  // namespace kora

@@ -45,6 +45,26 @@ TEST_F(ServiceScreensTest, TheShippedScriptRunsBothScreensAndLeavesARecord) {
     EXPECT_EQ(Device::GetClipboard(), "Kora RC");
 }
 
+TEST_F(ServiceScreensTest, AnOpenServiceScreenKeepsPressesFromTheGameBeneath) {
+    std::string error;
+    UiSystem::Install(*world).SetScreenSize(1280, 720);
+    GuiSystem::Install(*world);
+    ASSERT_TRUE(world->LoadSceneFile(kContent + "/scenes/ServicesTest.json", &error)) << error;
+    UiScript script;
+    ASSERT_TRUE(UiScript::Parse("wait 0.8\nclick Screen/Achievements\nclick Screen/Unlock2\nclick Screen/Unlock1\n"
+                                "click Close\nclick Screen/Unlock3\nwait 0.8\n",
+                                "modal.txt", script, error));
+    ScriptRunner& runner = ScriptRunner::Install(*world, std::move(script));
+    for (int frames = 0; !runner.Finished() && frames < 3000; ++frames) {
+        world->Tick(1.0 / 60);
+        FrameOverlay().Clear();
+    }
+    EXPECT_EQ(runner.ExitCode(), 0) << runner.Failure();
+    EXPECT_FALSE(Store().HasKey("LocalGameService.Progress.local_achievement_1"));
+    EXPECT_FALSE(Store().HasKey("LocalGameService.Progress.local_achievement_2"));
+    EXPECT_EQ(Store().GetInt("LocalGameService.Progress.local_achievement_3"), 100) << "closed, the game takes presses again";
+}
+
 TEST_F(ServiceScreensTest, DialogButtonsFollowTheScreenSize) {
     GuiManager* gui = world->CreateObject("Dialogs")->AddComponent<GuiManager>();
     struct Case {
