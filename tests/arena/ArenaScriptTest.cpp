@@ -23,7 +23,7 @@ nlohmann::json LastLine(const std::string& out) { return nlohmann::json::parse(o
 
 }  // namespace
 
-TEST(ArenaScript, SkipKnockOutFourWinOnceThenFallToGameOver) {
+TEST(ArenaScript, SkipKnockOutFourWinOnceFallContinueFallAgainAndLeave) {
     DataDir data;
     auto run = RunKora("--headless --scene Arena --seconds 60 --script " + std::string(KORA_SOURCE_DIR) +
                        "/content/scripts/arena_win.txt " + data.Arg());
@@ -33,6 +33,7 @@ TEST(ArenaScript, SkipKnockOutFourWinOnceThenFallToGameOver) {
     EXPECT_EQ(line["arenaWon"], 1);
     EXPECT_EQ(line["gameOver"], "GameOver");
     EXPECT_EQ(line["endReason"], "FellOff");
+    EXPECT_EQ(line["scene"], "MainMenu");
 }
 
 TEST(ArenaScript, AutopilotRunReportsTheArenaFigures) {
