@@ -279,6 +279,7 @@ void Kora_GameplayHandler::ContinueToGame() {
     if (playerHandler) playerHandler->Owner().SendMessage("EnableEngine");
     gameStarted = true;
     cooldownTimeForVideoAd = 0;
+    const EndReason ended = endReason;
     endReason = EndReason::None;
     RunReport::Set("gameOver", nullptr);
     RunReport::Set("endReason", nullptr);
@@ -291,6 +292,19 @@ void Kora_GameplayHandler::ContinueToGame() {
             traffic->ClearAround(car.GetTransform().Position().z, kClearBehindMetres, kClearAheadMetres);
 #endif
         StartGrace(car);
+    } else if (ended == EndReason::FellOff && playerHandler) {
+        // Off the arena's platform or into a free-roam pit the car is still falling: a continue
+        // that left it there would go on with a car nobody can drive again.
+        BackToSpawn(playerHandler->Owner());
+    }
+}
+
+void Kora_GameplayHandler::BackToSpawn(SceneObject& car) {
+    const Transform* at = spawnPoint ? spawnPoint.Get() : &GetTransform();
+    car.GetTransform().SetPositionAndRotation(at->Position(), at->Rotation());
+    if (auto* body = car.GetComponent<RigidBody>()) {
+        body->SetVelocity(Vector3::Zero());
+        body->SetAngularVelocity(Vector3::Zero());
     }
 }
 

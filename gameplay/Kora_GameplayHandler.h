@@ -78,7 +78,8 @@ public:
     // the next GameOver(GameOver) is a crash.
     bool TrafficCrash();
     // Resumes after a game over: cancels a waiting one, refills the battery, re-enables the car,
-    // and on the highway puts it in its lane with the traffic moved away and a moment of grace.
+    // and on the highway puts it in its lane with the traffic moved away and a moment of grace;
+    // elsewhere a car that fell off is put back at the spawn point.
     // Leaves the time scale, the audio pause and the canvases to the caller.
     void ContinueToGame();
     // Traffic passes through the player's car (after a continue).
@@ -98,6 +99,7 @@ private:
     void CrashMoment();
     void EndSlowMotion();
     void PutInLane(SceneObject& car);
+    void BackToSpawn(SceneObject& car);
     void StartGrace(SceneObject& car);
     void EndGrace();
     bool TrafficOverlaps(const SceneObject& car) const;

@@ -17,6 +17,9 @@
 #ifdef HAS_KORA_GAMEPLAY
 #include "gameplay/Kora_VehicleControllerAdditions.h"
 #endif
+#ifdef HAS_KORA_ARENA
+#include "arena/Kora_ArenaHandler.h"
+#endif
 
 namespace kora::app {
 
@@ -31,6 +34,13 @@ void RunWatcher::OnFrameEnd(World& world) {
     if (Kora_TrafficPooling* pool = Kora_TrafficPooling::Instance())
         for (const auto& car : pool->_trafficCars)
             if (car && car->Owner().ActiveInHierarchy()) ++activeTrafficFrames_;
+#endif
+#ifdef HAS_KORA_ARENA
+    // The arena's figures stay once its handler has switched itself off after the win.
+    if (Kora_ArenaHandler* arena = world.FindComponent<Kora_ArenaHandler>(/*includeInactive=*/true)) {
+        RunReport::Set("arenaKnockouts", static_cast<long long>(arena->diedAICars));
+        RunReport::Set("arenaWon", static_cast<long long>(arena->gameOver ? 1 : 0));  // 1 once won
+    }
 #endif
     RunReport::Set("activeTrafficMean", static_cast<double>(activeTrafficFrames_) / static_cast<double>(frames_));
 #ifdef HAS_KORA_PHYSICS

@@ -180,6 +180,12 @@ bool ScriptRunner::Step(const UiScript::Command& c) {
             }
             return !finished_;
         }
+        case Kind::Place: {
+            SceneObject* o = FindAny(world_, c.target);
+            if (!o) Fail(c, "an object " + c.target + " to place", "no such object");
+            else o->GetTransform().SetPosition(c.position);  // physics takes a written transform as a teleport
+            return !finished_;
+        }
         case Kind::Screenshot:
             if (!screenshotHook)
                 Logf("script %s:%d: screenshot %s: no display in this run; skipped", script_.fileName.c_str(), c.line,

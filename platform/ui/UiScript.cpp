@@ -150,6 +150,12 @@ bool UiScript::Parse(const std::string& text, const std::string& name, UiScript&
             c.kind = Kind::ExpectPref;
             if (!TakeWord(rest, c.target)) return fail("expected a setting key and its value");
             c.value = std::string(Trim(rest));
+        } else if (word == "place") {
+            c.kind = Kind::Place;
+            std::string x, y, z;
+            if (!TakeWord(rest, c.target) || !TakeWord(rest, x) || !TakeWord(rest, y) || !TakeWord(rest, z) ||
+                !Trim(rest).empty() || !Number(x, c.position.x) || !Number(y, c.position.y) || !Number(z, c.position.z))
+                return fail("expected an object path and a world position X Y Z");
         } else if (word == "screenshot") {
             c.kind = Kind::Screenshot;
             c.target = std::string(rest);

@@ -14,6 +14,8 @@
 //                             TEXT is the rest of the line, trimmed
 //   expect-pref KEY VALUE     the stored setting KEY holds VALUE, as a whole number if KEY holds
 //                             one, else as text (VALUE is the rest of the line)
+//   place PATH X Y Z          moves the object to world position X Y Z at once (a physics body
+//                             goes with it): a test's hand, e.g. to drop a car into a dead zone
 //   screenshot FILE           asks the app for a picture of the window (skipped headless)
 //   quit                      ends the run successfully
 // PATH is an object path from a root ("Menu/Main/Play") or a name; a PATH or KEY containing spaces
@@ -29,7 +31,7 @@ namespace kora {
 class UiScript {
 public:
     struct Command {
-        enum class Kind { Wait, Click, ClickAt, Key, ExpectActive, ExpectInactive, ExpectText, ExpectPref, Screenshot, Quit };
+        enum class Kind { Wait, Click, ClickAt, Key, ExpectActive, ExpectInactive, ExpectText, ExpectPref, Screenshot, Quit, Place };
         Kind kind;
         int line;             // 1-based
         std::string source;   // the line as written, trimmed
@@ -37,6 +39,7 @@ public:
         std::string value;    // expected text or value
         float seconds = 0;    // wait: how long; click: how long the button is held
         Vector2 at;
+        Vector3 position;     // place: where to
     };
 
     // False with `error` ("FILE:LINE: `line`: what is wrong") on the first bad line.

@@ -123,8 +123,15 @@ bool OpponentDriver::FindOpenHeading(float wantedYaw, float targetDistance, cons
     Vector3 forward = Flat(GetTransform().Forward()).Normalized();
     float candidates[] = {Mathf::Clamp(wantedYaw, -kEdgeProbeYaw * 2, kEdgeProbeYaw * 2), 0, kEdgeProbeYaw,
                           -kEdgeProbeYaw, kEdgeProbeYaw * 2, -kEdgeProbeYaw * 2};
-    std::sort(std::begin(candidates) + 1, std::end(candidates),
-              [&](float a, float b) { return std::fabs(a - wantedYaw) < std::fabs(b - wantedYaw); });
+    // On a detour already, the way round keeps to its side: re-deciding from scratch at every probe
+    // flips between the two sides of an edge dead ahead, and the car creeps on towards the lip.
+    const float side = detour_ ? Mathf::DeltaAngle(GetTransform().EulerAngles().y, detourYaw_) : 0;
+    auto cost = [&](float c) {
+        float away = std::fabs(c - wantedYaw);
+        if (side != 0 && c != 0 && (c > 0) != (side > 0)) away += 360;
+        return away;
+    };
+    std::sort(std::begin(candidates) + 1, std::end(candidates), [&](float a, float b) { return cost(a) < cost(b); });
     for (float c : candidates)
         if (HeadingOpen(Quaternion::AngleAxis(c, Vector3::Up()) * forward, ahead, targetDistance, targetRoot)) {
             yaw = c;

@@ -120,6 +120,47 @@ TEST_F(EndingsTest, ThePanelSaysWhyThePlayEnded) {
     }
 }
 
+TEST_F(EndingsTest, AContinueAfterAFallPutsTheCarBackAtTheSpawnPoint) {
+    struct Case {
+        GameType mode;
+        bool fell;        // into a dead zone, else an empty battery
+        bool backAtSpawn;
+    } cases[] = {
+        {GameType::arenaMode, true, true},
+        {GameType::freeRoamMode, true, true},
+        {GameType::arenaMode, false, false},  // the car stands where its battery ran out
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << static_cast<int>(c.mode) << (c.fell ? " fell" : " battery"));
+        world.reset();
+        Kora_GameplayHandler::OnPlayerDied.Clear();
+        Kora_PlayerHandler* car = StartPlay(c.mode);
+        ASSERT_NE(car, nullptr);
+        MakeGameOverCanvas();
+        const Vector3 where{12, -30, 7};  // below the platform, falling
+        car->GetTransform().SetPosition(where);
+        car->rigid->SetVelocity({0, -20, 3});
+        if (c.fell) {
+            SceneObject* v = Box("Volume", where, {1, 1, 1}, 0, true, "DeadZone");
+            car->OnTriggerEnter(*v->GetComponent<BoxCollider>());
+        } else {
+            car->totalEnergy = -1;
+            car->EnergyConsumption();
+        }
+        RealSeconds(2.5);
+        ASSERT_TRUE(canvas->ActiveSelf());
+        const Vector3 before = car->GetTransform().Position();
+        handler->ContinueToGame();
+        const Vector3 p = car->GetTransform().Position();
+        if (c.backAtSpawn) {
+            EXPECT_LT(Vector3::Distance(p, handler->spawnPoint->Position()), 1e-3f);
+            EXPECT_LT(car->rigid->Velocity().Magnitude(), 1e-3f);
+        } else {
+            EXPECT_LT(Vector3::Distance(p, before), 1e-3f);
+        }
+    }
+}
+
 TEST_F(EndingsTest, ACrashIntoTrafficIsACrunchAndHalfASecondOfSlowMotionInsideTheWait) {
     Kora_PlayerHandler* car = StartPlay(GameType::highwayMode);
     ASSERT_NE(car, nullptr);

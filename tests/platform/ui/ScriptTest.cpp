@@ -89,6 +89,7 @@ TEST_F(ScriptRun, AFailedExpectationStopsTheRunWithLineExpectedAndFound) {
         {"click Hud/Title", "expected a button at Hud/Title, found Hud/Title has no Button"},
         {"expect-pref coins 5", "expected coins = 5, found no stored value for coins"},
         {"expect-text Hud/Battery 60%", "expected a Text at Hud/Battery, found an object without one"},
+        {"place Menu/Nothing 0 -9 0", "expected an object Menu/Nothing to place, found no such object"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
@@ -185,6 +186,13 @@ TEST_F(ScriptRun, AClickHoldsTheButtonForItsHoldTime) {
     EXPECT_NE(error.find("hold time out of range"), std::string::npos) << error;
 }
 
+TEST_F(ScriptRun, PlaceMovesTheObjectAndTheRunGoesOn) {
+    SceneObject* crate = world->CreateObject("Crate");
+    Run("place Crate 3 -9 12.5\nexpect-active Crate\nquit\n");
+    EXPECT_EQ(runner->ExitCode(), 0) << runner->Failure();
+    EXPECT_LT(Vector3::Distance(crate->GetTransform().Position(), {3, -9, 12.5f}), 1e-4f);
+}
+
 TEST_F(ScriptRun, ScreenshotsGoToTheAppsHook) {
     UiScript script;
     std::string error;
@@ -216,6 +224,8 @@ TEST(UiScript, BadLinesAreRefusedWithFileLineAndReason) {
         {"expect-active \"Unclosed", "expected one object path"},
         {"quit now", "quit takes nothing"},
         {"screenshot", "expected a file name"},
+        {"place Car 1 2", "expected an object path and a world position X Y Z"},
+        {"place Car 1 2 z", "expected an object path and a world position X Y Z"},
     };
     for (const Case& c : cases) {
         UiScript script;

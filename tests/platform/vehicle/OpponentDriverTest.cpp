@@ -110,9 +110,9 @@ TEST(OpponentDriver, BacksOutWhenStuckAgainstAWall) {
     EXPECT_GT(t, 0) << "never got round the wall; " << c.Distance() << " m away";
 }
 
-// Known gap: with the target far past the edge the car hunts along the edge and still slips off
-// after a few seconds (the detour turns too wide at the lip). Kept to be finished, not run.
-TEST(OpponentDriver, DISABLED_DoesNotDriveOffTheEdgeOfARaisedArena) {
+// The target far past the edge: the car hunts along the edge, keeping to one side of it, and never
+// goes over.
+TEST(OpponentDriver, DoesNotDriveOffTheEdgeOfARaisedArena) {
     Chase c({0, 0, 80}, /*withGround=*/false);
     ASSERT_TRUE(c.Ok());
     c.w.Box("Arena", {0, -0.5f, 0}, {50, 1, 50});  // the target is 55 m past the north edge
