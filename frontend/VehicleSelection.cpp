@@ -78,6 +78,7 @@ void VehicleSelection::Fields(FieldVisitor& f, VehicleSelection& c) {
     f("vehicleNames", c.vehicleNames);
     f("turntable", c.turntable);
     f("turnDegreesPerSecond", c.turnDegreesPerSecond);
+    f("unlockDialogText", c.unlockDialogText);
     f("saveFailedDialog", c.saveFailedDialog);
     f("saveFailedText", c.saveFailedText);
 }
@@ -172,6 +173,10 @@ void VehicleSelection::NextBtnFun() {
         const std::optional<int> cost = ChargedPrice(activeObjectIdx);
         const std::optional<int> coins = Coins();
         const bool affordable = cost && *cost >= 0 && coins && *coins >= *cost;
+        if (affordable)
+            if (Text* line = unlockDialogText.Get())
+                line->text = ShownName(activeObjectIdx) + " costs $" + std::to_string(*cost) + " of your $" +
+                             std::to_string(*coins) + " shop coins.";
         SetShown(affordable ? unlockDialog : insuficientCash, true);
         return;
     }
@@ -239,10 +244,15 @@ void VehicleSelection::ShowCar(int index) {
     if (index >= 0 && at < vehicleList.size()) SetShown(vehicleList[at], true);
     if (Text* label = price.Get())
         label->text = index >= 0 && at < vehiclepricetext.size() ? "$" + std::to_string(vehiclepricetext[at]) : "";
-    if (Text* label = carName.Get()) {
-        const SceneObject* car = index >= 0 && at < vehicleList.size() ? vehicleList[at].Get() : nullptr;
-        label->text = at < vehicleNames.size() ? vehicleNames[at] : car ? car->name : "";
-    }
+    if (Text* label = carName.Get()) label->text = ShownName(index);
+}
+
+std::string VehicleSelection::ShownName(int index) const {
+    const auto at = static_cast<size_t>(index);
+    if (index < 0) return "";
+    if (at < vehicleNames.size()) return vehicleNames[at];
+    const SceneObject* car = at < vehicleList.size() ? vehicleList[at].Get() : nullptr;
+    return car ? car->name : "";
 }
 
 void VehicleSelection::RefreshBalance() {
@@ -307,8 +317,8 @@ bool VehicleSelection::Purchase() {
         Log("VehicleSelection: the purchase of car " + std::to_string(index) + " did not reach the disk: " +
             store.SaveError());
         if (Text* label = saveFailedText.Get())
-            label->text = "Your purchase could not be saved on this device (" + store.SaveError() +
-                          "). The game keeps trying; closing it before then loses the purchase.";
+            label->text = "The purchase is not saved on this device yet (" + store.SaveError() +
+                          "). The game keeps trying; closing it first loses the purchase.";
         SetShown(saveFailedDialog, true);
     }
     return true;

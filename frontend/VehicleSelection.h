@@ -57,6 +57,7 @@ public:
     std::vector<std::string> vehicleNames;  // names to show per index; else the car object's name
     Handle<Transform> turntable;           // where the shop places its own cars when vehicleList is empty
     float turnDegreesPerSecond = 20;       // the turntable's spin, real time
+    Handle<Text> unlockDialogText;         // the buy confirmation's line: which car, what it costs
     Handle<SceneObject> saveFailedDialog;  // "the purchase could not be saved"
     Handle<Text> saveFailedText;           // its message, with the reason
 
@@ -95,6 +96,7 @@ public:
 private:
     void FillFromCatalogue();
     void ShowCar(int index);
+    std::string ShownName(int index) const;
     void HideCars();
     void RefreshBalance();
     void RefreshArrows();

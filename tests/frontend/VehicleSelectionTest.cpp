@@ -26,6 +26,8 @@ protected:
         shop->totalEarningTxt = label("Balance");
         shop->carName = label("CarName");
         shop->saveFailedText = label("SaveFailedText");
+        shop->unlockDialogText = label("UnlockText");
+        shop->vehicleNames = {"Buggy", "Pickup"};
         for (auto [field, name] : {std::pair{&shop->lockedImage, "Lock"}, {&shop->rightButton, "Right"},
                                    {&shop->leftButton, "Left"}, {&shop->unlockDialog, "Unlock"},
                                    {&shop->insuficientCash, "NotEnough"}, {&shop->loading, "Loading"},
@@ -121,6 +123,7 @@ TEST_F(VehicleSelectionTest, BuyingWithExactlyThePriceLeavesNothingAndOneCoinSho
     Frame();
     shop->NextBtnFun();
     ASSERT_TRUE(Shown("Unlock"));
+    EXPECT_EQ(shop->unlockDialogText->text, "Car2 costs $1000 of your $1499 shop coins.");
     shop->UnlockYesFun();
     Frame();
     EXPECT_FALSE(Shown("Unlock"));
@@ -204,7 +207,7 @@ TEST_F(VehicleSelectionTest, APurchaseThatDidNotReachTheDiskSaysSo) {
     shop->UnlockYesFun();
     EXPECT_EQ(Coins(), 300);
     EXPECT_TRUE(Shown("SaveFailed"));
-    EXPECT_NE(shop->saveFailedText->text.find("could not be saved"), std::string::npos);
+    EXPECT_NE(shop->saveFailedText->text.find("not saved on this device"), std::string::npos);
     shop->SaveFailedOKBtnFun();
     EXPECT_FALSE(Shown("SaveFailed"));
 }
