@@ -124,10 +124,16 @@ bool VehicleSelection::Owns(int index) const {
 void VehicleSelection::OnCreated() {
     instance = this;
     mainCamera = GetWorld().FindWithTag("MainCamera");
-    if (vehicleList.empty()) FillFromCatalogue();
 }
 
 void VehicleSelection::OnEnabled() {
+    // Filled at the first showing with a turntable, so code that copies the panel can still set
+    // `turntable` before it shows it.
+    if (vehicleList.empty()) FillFromCatalogue();
+    // A panel shown again starts clean: no dialog or cover left over from the last visit.
+    SetShown(unlockDialog, false);
+    SetShown(insuficientCash, false);
+    SetShown(loading, false);
     activeObjectIdx = 0;
     ShowCar(0);
     RefreshBalance();

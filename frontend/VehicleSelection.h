@@ -12,9 +12,9 @@
 // settings: a crash or a kill in between leaves both as they were. When the change could not reach
 // the disk the player is told so (saveFailedDialog) instead of being shown a finished purchase.
 //
-// The cars on show are `vehicleList`; left empty, the shop fills it at creation with still copies
-// of the vehicle catalogue's cars on `turntable`, in catalogue order, so the index of the car shown
-// is the index the gameplay reads back.
+// The cars on show are `vehicleList`; left empty, the shop fills it when first shown with still
+// copies of the vehicle catalogue's cars on `turntable`, in catalogue order, so the index of the car
+// shown is the index the gameplay reads back.
 
 #include <optional>
 #include <string>
