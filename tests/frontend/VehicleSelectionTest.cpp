@@ -61,19 +61,22 @@ TEST_F(VehicleSelectionTest, ArrowsWrapAtBothEndsAndHideAtTheEnds) {
     EXPECT_EQ(shop->price->text, "$0");
 
     struct Step {
-        void (VehicleSelection::*op)();
+        bool pressRight;  // else the left arrow
         int index;
         bool left, right;
         const char* price;
     };
     const Step steps[] = {
-        {&VehicleSelection::LeftFun, 2, true, false, "$1000"},   // wraps from the first to the last
-        {&VehicleSelection::RightFun, 0, false, true, "$0"},     // and from the last to the first
-        {&VehicleSelection::RightFun, 1, true, true, "$500"},
-        {&VehicleSelection::RightFun, 2, true, false, "$1000"},
+        {false, 2, true, false, "$1000"},  // wraps from the first to the last
+        {true, 0, false, true, "$0"},      // and from the last to the first
+        {true, 1, true, true, "$500"},
+        {true, 2, true, false, "$1000"},
     };
     for (const Step& s : steps) {
-        (shop->*s.op)();
+        if (s.pressRight)
+            shop->RightFun();
+        else
+            shop->LeftFun();
         Frame();
         EXPECT_EQ(shop->activeObjectIdx, s.index);
         for (int i = 0; i < 3; ++i) EXPECT_EQ(Shown(("Car" + std::to_string(i)).c_str()), i == s.index);
