@@ -11,7 +11,8 @@ namespace kora {
 void MakeShowroomCar(SceneObject& car) {
     if (auto* body = car.GetComponent<RigidBody>()) body->SetKinematic(true);
     if (auto* controller = car.GetComponent<VehicleController>()) controller->SetCanControl(false);
-    for (DrivingControls* controls : car.GetComponentsInChildren<DrivingControls>(true)) controls->SetEnabled(false);
+    for (DrivingControls* controls : car.GetComponentsInChildren<DrivingControls>(true))
+        controls->SetEnabled(false);
     for (AudioSource* source : car.GetComponentsInChildren<AudioSource>(true)) source->SetEnabled(false);
 }
 

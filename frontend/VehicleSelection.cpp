@@ -35,7 +35,7 @@ namespace {
 constexpr const char* kCoinsKey = "TotalEarning";
 constexpr const char* kChosenCarKey = "SelectedVehicleIndex";
 constexpr const char* kSceneKey = "SceneIndex";  // holds the scene's name
-constexpr int kSoldCars = 5;                      // cars with an ownership key
+constexpr int kSoldCars = 5;                     // cars with an ownership key
 constexpr int kRewardCoins = 100;
 
 void SetShown(Handle<SceneObject>& o, bool shown) {
@@ -101,11 +101,16 @@ std::string VehicleSelection::CoinsShown() {
 
 std::optional<int> VehicleSelection::ChargedPrice(int index) const {
     switch (index) {
-        case 1: return Vehicle2Price;
-        case 2: return Vehicle3Price;
-        case 3: return Vehicle4Price;
-        case 4: return Vehicle5Price;
-        default: return std::nullopt;
+        case 1:
+            return Vehicle2Price;
+        case 2:
+            return Vehicle3Price;
+        case 3:
+            return Vehicle4Price;
+        case 4:
+            return Vehicle5Price;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -197,13 +202,21 @@ void VehicleSelection::UnlockYesFun() {
     SetShown(unlockDialog, false);
 }
 
-void VehicleSelection::UnlockNoBtn() { SetShown(unlockDialog, false); }
+void VehicleSelection::UnlockNoBtn() {
+    SetShown(unlockDialog, false);
+}
 
-void VehicleSelection::CashOKBtnFun() { SetShown(insuficientCash, false); }
+void VehicleSelection::CashOKBtnFun() {
+    SetShown(insuficientCash, false);
+}
 
-void VehicleSelection::SaveFailedOKBtnFun() { SetShown(saveFailedDialog, false); }
+void VehicleSelection::SaveFailedOKBtnFun() {
+    SetShown(saveFailedDialog, false);
+}
 
-void VehicleSelection::BackButtonFun() { StartRoutine("Back", Back()); }
+void VehicleSelection::BackButtonFun() {
+    StartRoutine("Back", Back());
+}
 
 void VehicleSelection::GiveReward() {
     const std::optional<int> coins = Coins();
@@ -211,7 +224,8 @@ void VehicleSelection::GiveReward() {
         Log("VehicleSelection: \"TotalEarning\" holds text, not coins; the reward is not added over it");
         return;
     }
-    StoredSettings::Current().SetInt(kCoinsKey, *coins > INT_MAX - kRewardCoins ? INT_MAX : *coins + kRewardCoins);
+    StoredSettings::Current().SetInt(kCoinsKey,
+                                     *coins > INT_MAX - kRewardCoins ? INT_MAX : *coins + kRewardCoins);
 }
 
 void VehicleSelection::showAd() {
@@ -232,7 +246,8 @@ void VehicleSelection::FillFromCatalogue() {
             vehicleList.emplace_back();  // keeps the indexes in step with the catalogue
             continue;
         }
-        SceneObject* car = GetWorld().Instantiate(*original, table->Position(), table->Rotation(), &table->Owner());
+        SceneObject* car =
+            GetWorld().Instantiate(*original, table->Position(), table->Rotation(), &table->Owner());
         MakeShowroomCar(*car);
         car->SetActive(false);
         vehicleList.emplace_back(car);
@@ -249,7 +264,8 @@ void VehicleSelection::ShowCar(int index) {
     const auto at = static_cast<size_t>(index);
     if (index >= 0 && at < vehicleList.size()) SetShown(vehicleList[at], true);
     if (Text* label = price.Get())
-        label->text = index >= 0 && at < vehiclepricetext.size() ? "$" + std::to_string(vehiclepricetext[at]) : "";
+        label->text =
+            index >= 0 && at < vehiclepricetext.size() ? "$" + std::to_string(vehiclepricetext[at]) : "";
     if (Text* label = carName.Get()) label->text = ShownName(index);
 }
 
@@ -302,8 +318,8 @@ bool VehicleSelection::Purchase() {
     const std::optional<int> cost = ChargedPrice(index);
     if (!cost || Owns(index)) return false;  // an owned car is never charged twice
     if (*cost < 0) {
-        Log("VehicleSelection: car " + std::to_string(index) + " has a negative price (" + std::to_string(*cost) +
-            "); it is not sold");
+        Log("VehicleSelection: car " + std::to_string(index) + " has a negative price (" +
+            std::to_string(*cost) + "); it is not sold");
         return false;
     }
     const std::optional<int> coins = Coins();
@@ -320,8 +336,8 @@ bool VehicleSelection::Purchase() {
         store.SetInt(OwnershipKey(index), 1);
     });
     if (!store.Saved()) {
-        Log("VehicleSelection: the purchase of car " + std::to_string(index) + " did not reach the disk: " +
-            store.SaveError());
+        Log("VehicleSelection: the purchase of car " + std::to_string(index) +
+            " did not reach the disk: " + store.SaveError());
         if (Text* label = saveFailedText.Get())
             label->text = "The purchase is not saved on this device yet (" + store.SaveError() +
                           "). The game keeps trying; closing it first loses the purchase.";

@@ -44,22 +44,22 @@ public:
     std::vector<Handle<SceneObject>> vehicleList;  // the cars on show, one per index
     std::vector<Handle<SceneObject>> vehicles;
     int Vehicle2Price = 0, Vehicle3Price = 0, Vehicle4Price = 0, Vehicle5Price = 0;  // charged, cars 1..4
-    Handle<SceneObject> unlockDialog;     // buy confirmation
-    Handle<SceneObject> insuficientCash;  // not enough coins
-    std::vector<int> vehiclepricetext;    // shown on the price label, one per index
-    Handle<SceneObject> loading;          // cover shown while the chosen scene starts
-    Handle<SceneObject> buyBtn;           // shown over a car not owned
-    int i = 0;                            // a random 1 or 2, drawn every frame
+    Handle<SceneObject> unlockDialog;                                                // buy confirmation
+    Handle<SceneObject> insuficientCash;                                             // not enough coins
+    std::vector<int> vehiclepricetext;  // shown on the price label, one per index
+    Handle<SceneObject> loading;        // cover shown while the chosen scene starts
+    Handle<SceneObject> buyBtn;         // shown over a car not owned
+    int i = 0;                          // a random 1 or 2, drawn every frame
     Handle<SceneObject> rewardedfailed, rewardedsuccess;
 
     // --- additions of this game ---
-    Handle<Text> carName;                  // the shown car's name
+    Handle<Text> carName;                   // the shown car's name
     std::vector<std::string> vehicleNames;  // names to show per index; else the car object's name
-    Handle<Transform> turntable;           // where the shop places its own cars when vehicleList is empty
-    float turnDegreesPerSecond = 20;       // the turntable's spin, real time
-    Handle<Text> unlockDialogText;         // the buy confirmation's line: which car, what it costs
-    Handle<SceneObject> saveFailedDialog;  // "the purchase could not be saved"
-    Handle<Text> saveFailedText;           // its message, with the reason
+    Handle<Transform> turntable;            // where the shop places its own cars when vehicleList is empty
+    float turnDegreesPerSecond = 20;        // the turntable's spin, real time
+    Handle<Text> unlockDialogText;          // the buy confirmation's line: which car, what it costs
+    Handle<SceneObject> saveFailedDialog;   // "the purchase could not be saved"
+    Handle<Text> saveFailedText;            // its message, with the reason
 
     static Handle<VehicleSelection> instance;  // the last shop created
 

@@ -14,7 +14,8 @@ namespace {
 constexpr float kPickEverySeconds = 3;
 
 Color Drift(Color from, Color to, float fraction) {
-    return {Mathf::Lerp(from.r, to.r, fraction), Mathf::Lerp(from.g, to.g, fraction), Mathf::Lerp(from.b, to.b, fraction), 1};
+    return {Mathf::Lerp(from.r, to.r, fraction), Mathf::Lerp(from.g, to.g, fraction),
+            Mathf::Lerp(from.b, to.b, fraction), 1};
 }
 }  // namespace
 

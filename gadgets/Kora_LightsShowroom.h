@@ -20,8 +20,8 @@ class SceneObject;
 
 class Kora_LightsShowroom : public Component {
 public:
-    Handle<MeshRenderer> illuminMaterial;  // the glowing mesh whose colour drifts
-    Handle<SceneObject> lightsMain;        // holds the glowing mesh and, below it, the showroom lights
+    Handle<MeshRenderer> illuminMaterial;     // the glowing mesh whose colour drifts
+    Handle<SceneObject> lightsMain;           // holds the glowing mesh and, below it, the showroom lights
     std::vector<Handle<Light>> parentLights;  // every light under lightsMain, collected at start
     float red = 0, green = 0, blue = 0;       // the colour drifted toward, each 0..1
 

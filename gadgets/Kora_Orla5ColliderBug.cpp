@@ -8,7 +8,9 @@ namespace kora {
 
 KORA_REGISTER_COMPONENT(Kora_Orla5ColliderBug);
 
-void Kora_Orla5ColliderBug::OnStart() { StartRoutine("EnableCollider", EnableCollider()); }
+void Kora_Orla5ColliderBug::OnStart() {
+    StartRoutine("EnableCollider", EnableCollider());
+}
 
 Routine Kora_Orla5ColliderBug::EnableCollider() {
     co_await WaitSeconds(0.5f);  // game seconds: a paused game keeps the collider off

@@ -7,7 +7,9 @@ namespace kora {
 
 KORA_REGISTER_COMPONENT(Kora_SelfDestroy);
 
-void Kora_SelfDestroy::OnStart() { StartRoutine("DestroyObject", DestroyObject()); }
+void Kora_SelfDestroy::OnStart() {
+    StartRoutine("DestroyObject", DestroyObject());
+}
 
 Routine Kora_SelfDestroy::DestroyObject() {
     co_await WaitSeconds(1);

@@ -7,6 +7,8 @@ namespace kora {
 
 KORA_REGISTER_COMPONENT(StarRoate);
 
-void StarRoate::OnFrame() { GetTransform().Rotate({0, static_cast<float>(speed), 0}, true); }
+void StarRoate::OnFrame() {
+    GetTransform().Rotate({0, static_cast<float>(speed), 0}, true);
+}
 
 }  // namespace kora

@@ -1,7 +1,6 @@
 // The shop played through the real program: the scripted flows over the ShopTest scene, and a
 // purchase killed half-way (SIGKILL) that must leave coins and car both changed or both as they were.
 #include <gtest/gtest.h>
-
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -71,8 +70,8 @@ bool KillHalfWayThroughAPurchase(const std::string& dataDir) {
         ::dup2(out[1], 2);
         ::close(out[0]);
         ::setenv("KORA_TEST_PURCHASE_PAUSE", "30", 1);
-        ::execl(KORA_EXE, KORA_EXE, "--headless", "--scene", "ShopTest", "--seconds", "60", "--script", script.c_str(),
-                "--data-dir", dataDir.c_str(), static_cast<char*>(nullptr));
+        ::execl(KORA_EXE, KORA_EXE, "--headless", "--scene", "ShopTest", "--seconds", "60", "--script",
+                script.c_str(), "--data-dir", dataDir.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::close(out[1]);
@@ -107,8 +106,8 @@ TEST_F(ShopFlowTest, APurchaseKilledHalfWayLeavesCoinsAndCarTogether) {
 
     // The same purchase left to finish changes both, and a later start reads them back.
     Set("set", "TotalEarning", "2500");
-    test::Result r = RunKora("--headless --scene ShopTest --seconds 60 --script " + std::string(KORA_SOURCE_DIR) +
-                                 "/content/scripts/shop_kill.txt" + DataDir(),
+    test::Result r = RunKora("--headless --scene ShopTest --seconds 60 --script " +
+                                 std::string(KORA_SOURCE_DIR) + "/content/scripts/shop_kill.txt" + DataDir(),
                              "KORA_TEST_PURCHASE_PAUSE=0.05");
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_EQ(Get("TotalEarning"), "0");

@@ -28,16 +28,22 @@ protected:
         shop->saveFailedText = label("SaveFailedText");
         shop->unlockDialogText = label("UnlockText");
         shop->vehicleNames = {"Buggy", "Pickup"};
-        for (auto [field, name] : {std::pair{&shop->lockedImage, "Lock"}, {&shop->rightButton, "Right"},
-                                   {&shop->leftButton, "Left"}, {&shop->unlockDialog, "Unlock"},
-                                   {&shop->insuficientCash, "NotEnough"}, {&shop->loading, "Loading"},
-                                   {&shop->buyBtn, "Buy"}, {&shop->saveFailedDialog, "SaveFailed"}}) {
+        for (auto [field, name] : {std::pair{&shop->lockedImage, "Lock"},
+                                   {&shop->rightButton, "Right"},
+                                   {&shop->leftButton, "Left"},
+                                   {&shop->unlockDialog, "Unlock"},
+                                   {&shop->insuficientCash, "NotEnough"},
+                                   {&shop->loading, "Loading"},
+                                   {&shop->buyBtn, "Buy"},
+                                   {&shop->saveFailedDialog, "SaveFailed"}}) {
             SceneObject* o = object(name);
             if (field != &shop->rightButton && field != &shop->leftButton) o->SetActive(false);
             *field = o;
         }
-        for (int i = 0; i < cars; ++i) shop->vehicleList.emplace_back(object(("Car" + std::to_string(i)).c_str()));
-        shop->Vehicle2Price = 500, shop->Vehicle3Price = 1000, shop->Vehicle4Price = 2000, shop->Vehicle5Price = 4000;
+        for (int i = 0; i < cars; ++i)
+            shop->vehicleList.emplace_back(object(("Car" + std::to_string(i)).c_str()));
+        shop->Vehicle2Price = 500, shop->Vehicle3Price = 1000, shop->Vehicle4Price = 2000,
+        shop->Vehicle5Price = 4000;
         shop->vehiclepricetext = {0, 500, 1000, 2000, 4000};
         if (shown) panel->SetActive(true);
         return shop;
@@ -256,7 +262,8 @@ TEST_F(VehicleSelectionTest, HidingThePanelTakesItsCarOffTheTurntable) {
 }
 
 TEST_F(VehicleSelectionTest, FillsItsTurntableFromTheCatalogueInOrder) {
-    Write("prefabs/Buggy.json", R"({"root": {"name": "Buggy", "components": [{"type": "RigidBody", "mass": 150}]}})");
+    Write("prefabs/Buggy.json",
+          R"({"root": {"name": "Buggy", "components": [{"type": "RigidBody", "mass": 150}]}})");
     Write("assets/Kora_PlayerVehicles.json", R"({"type": "Kora_PlayerVehicles", "vehicles": [
       {"vehicle": "prefab:PlayerCar"}, {"vehicle": "prefab:Buggy"}]})");
     MakeWorld();

@@ -62,7 +62,7 @@ TEST_F(GadgetsTest, TheLateColliderComesOnHalfAGameSecondAfterStartAndWaitsWhile
         o->AddComponent<Kora_Orla5ColliderBug>();
         Frames(27);  // 0.45 s
         EXPECT_FALSE(box->IsEnabled());
-        Frames(6);   // 0.55 s
+        Frames(6);  // 0.55 s
         EXPECT_EQ(box->IsEnabled(), timeScale > 0);
         world->Destroy(o);
         Frames(1);
