@@ -12,6 +12,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
 #include "platform/storage/StoredSettings.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiActions.h"
 
@@ -40,6 +41,11 @@ constexpr int kRewardCoins = 100;
 
 void SetShown(Handle<SceneObject>& o, bool shown) {
     if (SceneObject* obj = o.Get()) obj->SetActive(shown);
+}
+
+bool IsShown(const Handle<SceneObject>& o) {
+    const SceneObject* obj = o.Get();
+    return obj && obj->ActiveInHierarchy();
 }
 
 // Test hook: the seconds to hold a purchase between taking the coins and granting the car, so a
@@ -81,6 +87,8 @@ void VehicleSelection::Fields(FieldVisitor& f, VehicleSelection& c) {
     f("unlockDialogText", c.unlockDialogText);
     f("saveFailedDialog", c.saveFailedDialog);
     f("saveFailedText", c.saveFailedText);
+    f("keyboardControls", c.keyboardControls);
+    f("backButton", c.backButton);
 }
 
 // --- stored state ---
@@ -157,6 +165,7 @@ void VehicleSelection::OnFrame() {
     RefreshBalance();
     RefreshArrows();
     RefreshLock();
+    if (keyboardControls) HandleKeys();
     if (Transform* table = turntable.Get())
         table->Rotate({0, turnDegreesPerSecond * Time().unscaledDeltaTime, 0}, false);
 }
@@ -275,6 +284,27 @@ std::string VehicleSelection::ShownName(int index) const {
     if (at < vehicleNames.size()) return vehicleNames[at];
     const SceneObject* car = at < vehicleList.size() ? vehicleList[at].Get() : nullptr;
     return car ? car->name : "";
+}
+
+void VehicleSelection::HandleKeys() {
+    const Input& input = GetWorld().input;
+    const bool confirm = input.GetKeyDown("Return"), cancel = input.GetKeyDown("Escape");
+    if (IsShown(loading)) return;
+    // The dialog on top takes the keys; the panel under it waits.
+    if (IsShown(saveFailedDialog)) {
+        if (confirm || cancel) SaveFailedOKBtnFun();
+    } else if (IsShown(insuficientCash)) {
+        if (confirm || cancel) CashOKBtnFun();
+    } else if (IsShown(unlockDialog)) {
+        if (confirm) UnlockYesFun();
+        if (cancel) UnlockNoBtn();
+    } else if (cancel) {
+        if (Button* back = backButton.Get()) back->Click();
+    } else {
+        if (input.GetKeyDown("Left") && IsShown(leftButton)) LeftFun();
+        if (input.GetKeyDown("Right") && IsShown(rightButton)) RightFun();
+        if (confirm) NextBtnFun();
+    }
 }
 
 void VehicleSelection::RefreshBalance() {

@@ -27,6 +27,7 @@
 
 namespace kora {
 
+class Button;
 class SceneObject;
 class Text;
 class Transform;
@@ -60,6 +61,11 @@ public:
     Handle<Text> unlockDialogText;          // the buy confirmation's line: which car, what it costs
     Handle<SceneObject> saveFailedDialog;   // "the purchase could not be saved"
     Handle<Text> saveFailedText;            // its message, with the reason
+    // Keys while the panel is up: Left/Right step the cars, Return is Next (or Yes / OK in a dialog),
+    // Escape closes a dialog or presses backButton. Off by default so a menu that already routes
+    // keys to its panels does not get each press twice.
+    bool keyboardControls = false;
+    Handle<Button> backButton;
 
     static Handle<VehicleSelection> instance;  // the last shop created
 
@@ -101,6 +107,7 @@ private:
     void RefreshBalance();
     void RefreshArrows();
     void RefreshLock();
+    void HandleKeys();
     bool Purchase();  // false when nothing was bought
     Routine StartScene();
     Routine Back();

@@ -58,6 +58,12 @@ TEST_F(ShopFlowTest, ExactlyThePriceLeavesNothingAndAnEmptySceneKeepsTheShopUsab
     EXPECT_NE(r.out.find("\"SceneIndex\" is empty"), std::string::npos) << r.out;
 }
 
+TEST_F(ShopFlowTest, KeysStepTheCarsBuyDeclineAndGoBack) {
+    Set("set", "TotalEarning", "2500");
+    test::Result r = Play("shop_keys.txt");
+    EXPECT_EQ(r.code, 0) << r.out;
+}
+
 // Starts the scripted purchase with the test hook holding it between taking the coins and granting
 // the car, waits for the game to say it is there, and kills it. Returns whether it got to kill.
 bool KillHalfWayThroughAPurchase(const std::string& dataDir) {
