@@ -84,6 +84,9 @@ public:
     void ContinueToGame();
     // Traffic passes through the player's car (after a continue).
     bool InGrace() const { return graceLeft_ > 0; }
+    // The same moment of grace after the road keeper put a stopped car back on the road: it lands
+    // on the centre line, often right on a crawling traffic car, and the fall alone is a crash.
+    void GraceAfterRoadReset(SceneObject& car) { StartGrace(car); }
 
     // The panel title of each outcome, and the line under it.
     static const char* TitleOf(GameOverState state);

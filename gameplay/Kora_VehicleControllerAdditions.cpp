@@ -187,6 +187,8 @@ void Kora_VehicleControllerAdditions::RoadKeepingReset() {
     car.SetPositionAndRotation({0, kResetHeight, p.z + kResetAheadMetres}, Quaternion::Identity());
     body->SetAngularVelocity(Vector3::Zero());
     body->SetVelocity({0, 0, minimumSpeed * 0.5f});
+    if (Kora_GameplayHandler* game = Kora_GameplayHandler::Instance(); game && game->gameStarted)
+        game->GraceAfterRoadReset(Owner());
 }
 
 void Kora_VehicleControllerAdditions::OnFrame() {

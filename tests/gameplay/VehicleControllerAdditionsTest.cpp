@@ -242,6 +242,8 @@ TEST_F(HighwayAdditionsTest, StoppedCarIsPutBackOnTheRoadWhileThePlayRuns) {
     EXPECT_NEAR(Quaternion::Angle(player->GetTransform().Rotation(), Quaternion::Identity()), 0, 1e-3f);
     EXPECT_NEAR(Vector3::Distance(body->Velocity(), {0, 0, 10}), 0, 1e-4f);
     EXPECT_EQ(body->AngularVelocity(), Vector3::Zero());
+    // Put back on the centre line, perhaps onto a crawling car: traffic passes through for a moment.
+    EXPECT_TRUE(handler->InGrace());
 
     // Strayed while fast: X 10.5 is still inside the road's 13.5 but past the reset's 10.
     player->GetTransform().SetPosition({10.5f, 0.5f, 100});
