@@ -29,16 +29,21 @@ void AdsConsentFlow::Fields(FieldVisitor& f, AdsConsentFlow& c) {
     f("adsFacade", c.adsFacade);
 }
 
-void AdsConsentFlow::OnStart() {
+void AdsConsentFlow::OnCreated() {
     World& world = GetWorld();
-    for (AdsConsentFlow* other : world.FindComponents<AdsConsentFlow>(true)) {
-        if (other == this) continue;
-        // Back in the first scene later in the run: the launch is over, the player wants the menu.
-        world.Destroy(&Owner());
-        world.LoadScene(kMenuScene);
-        return;
-    }
-    world.SurviveSceneLoads(&Owner());
+    if (world.time.frameCount == 0) return;  // the launch: the scene came before the first frame
+    // Back in the first scene later in the run (the in-game menu's "main menu"): the launch is
+    // over and the player wants the menu. Hidden at once, so the one frame this scene is on
+    // screen shows nothing of it but its sky.
+    laterEntry_ = true;
+    Owner().SetActive(false);
+    world.Destroy(&Owner());
+    world.LoadScene(kMenuScene);
+}
+
+void AdsConsentFlow::OnStart() {
+    if (laterEntry_) return;
+    GetWorld().SurviveSceneLoads(&Owner());
     userConsent = false;
     if (StoredSettings::Current().GetInt(kShownKey, 0) != 0)
         TermsOfServiceDialogClosed();

@@ -10,9 +10,10 @@
 // reads it, the stored int kUserConsentKey: 1 personalised ("npa" "0"), 0 non-personalised
 // ("npa" "1"). The second ad network's adapter reads kSecondNetworkConsentKey the same way.
 //
-// The flow's object survives scene loads, so the privacy dialog stays reachable. When the first
-// scene is entered again later in the run (the in-game menu's "main menu" is build index 0), the
-// new copy finds the old one, goes away and sends the player straight to "MainMenu": the terms and
+// The flow's object survives scene loads, so the privacy dialog stays reachable. The flow runs
+// only when its scene is the launch scene (built before the first frame). When the first scene is
+// entered again later in the run (the in-game menu's "main menu" is build index 0), the copy hides
+// its object (children too), goes away and sends the player straight to "MainMenu": the terms and
 // the splash belong to the launch only.
 
 #include <string>
@@ -46,6 +47,7 @@ public:
 
     static void Fields(FieldVisitor& f, AdsConsentFlow& c);
 
+    void OnCreated() override;
     void OnStart() override;
 
     void ShowStartUpGDPRComplince();
@@ -55,6 +57,8 @@ public:
 
 private:
     void SetConsent(bool personalised);
+
+    bool laterEntry_ = false;
 };
 
 }  // namespace kora

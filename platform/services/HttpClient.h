@@ -22,7 +22,7 @@ public:
     static constexpr long kMaxBodyBytes = 1 << 20;
 
     // GET `address`, giving up after `timeoutMilliseconds` in all (connecting and reading). A set
-    // `cancel` ends the request early (checked about every 100 ms), with error "cancelled".
+    // `cancel` ends the request early (seen within about a second), with error "cancelled".
     static HttpResult Get(const std::string& address, long timeoutMilliseconds,
                           const std::atomic<bool>* cancel = nullptr);
 };
