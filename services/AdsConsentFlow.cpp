@@ -33,8 +33,8 @@ void AdsConsentFlow::OnCreated() {
     World& world = GetWorld();
     if (world.time.frameCount == 0) return;  // the launch: the scene came before the first frame
     // Back in the first scene later in the run (the in-game menu's "main menu"): the launch is
-    // over and the player wants the menu. Hidden at once, so the one frame this scene is on
-    // screen shows nothing of it but its sky.
+    // over and the player wants the menu. The one frame this scene is on screen shows its sky
+    // only: the dialog is never built.
     laterEntry_ = true;
     Owner().SetActive(false);
     world.Destroy(&Owner());

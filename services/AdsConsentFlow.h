@@ -12,9 +12,9 @@
 //
 // The flow's object survives scene loads, so the privacy dialog stays reachable. The flow runs
 // only when its scene is the launch scene (built before the first frame). When the first scene is
-// entered again later in the run (the in-game menu's "main menu" is build index 0), the copy hides
-// its object (children too), goes away and sends the player straight to "MainMenu": the terms and
-// the splash belong to the launch only.
+// entered again later in the run (the in-game menu's "main menu" is build index 0), the copy goes
+// away and sends the player straight to "MainMenu": the terms and the splash belong to the
+// launch only. (Its object is not to carry anything visible: it survives into every scene.)
 
 #include <string>
 
