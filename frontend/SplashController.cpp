@@ -23,7 +23,11 @@ void SplashController::Fields(FieldVisitor& f, SplashController& c) {
 
 void SplashController::OnStart() {
     Device::SetNeverSleep(true);
-    Invoke("LoadSplash", timetoLoad, [this] { LoadSplash(); });
+    // A delayed call fires in a later frame at the earliest; no delay means this first frame.
+    if (timetoLoad > 0)
+        Invoke("LoadSplash", timetoLoad, [this] { LoadSplash(); });
+    else
+        LoadSplash();
     StoredSettings& settings = StoredSettings::Current();
     if (settings.GetInt("FirstPlay", 0) == 0) settings.SetInt("FirstPlay", 1);
 }
