@@ -94,6 +94,13 @@ std::string Shorten(const std::string& address) {
     return address.size() > 60 ? address.substr(0, 57) + "..." : address;
 }
 
+// "ads.example.com" of "https://ads.example.com/privacy": what a player recognises on a button.
+std::string Host(const std::string& address) {
+    size_t start = address.find("://");
+    start = start == std::string::npos ? 0 : start + 3;
+    return address.substr(start, address.find('/', start) - start);
+}
+
 }  // namespace
 
 std::string ConsentDialogs::StateKey(std::string_view sectionId) {
@@ -128,7 +135,8 @@ void ConsentDialogs::ShowTerms(World& world, std::string termsAddress, std::stri
 
 std::shared_ptr<ConsentDialogs::Waiter> ConsentDialogs::ShowConsent(World& world, std::vector<Section> sections,
                                                                    std::vector<std::string> privacyAddresses) {
-    const float height = 250 + 150 * static_cast<float>(sections.size());
+    const size_t linkRows = (privacyAddresses.size() + 2) / 3;
+    const float height = 274 + 150 * static_cast<float>(sections.size()) + 56 * static_cast<float>(linkRows);
     auto [view, panel] = Open(world, "Consent", {900, height});
     view->sections_ = std::move(sections);
     view->waiter_ = std::make_shared<Waiter>();
@@ -153,12 +161,15 @@ std::shared_ptr<ConsentDialogs::Waiter> ConsentDialogs::ShowConsent(World& world
     const float linksTop = -86 - 150 * static_cast<float>(view->sections_.size());
     Label(world, panel, "LinksTitle", {0.5f, 1}, {0, linksTop}, {840, 30}, "Privacy policies", 22, true,
           Text::Alignment::MiddleLeft);
-    const float width = 840.0f / static_cast<float>(std::max<size_t>(1, privacyAddresses.size()));
+    // Three address buttons a row: wide enough for a host name at a readable size.
+    constexpr size_t kPerRow = 3;
+    const float width = 840.0f / kPerRow;
     for (size_t i = 0; i < privacyAddresses.size(); ++i) {
         std::string address = privacyAddresses[i];
+        const float column = static_cast<float>(i % kPerRow), row = static_cast<float>(i / kPerRow);
         ButtonWith(world, panel, ("Link" + std::to_string(i)).c_str(), {0, 1},
-                   {30 + width * static_cast<float>(i), linksTop - 36}, {width - 10, 48},
-                   std::to_string(i + 1) + ". policy", kLink, [address] { Device::OpenAddress(address); });
+                   {30 + width * column, linksTop - 36 - 56 * row}, {width - 10, 48},
+                   std::to_string(i + 1) + ". " + Host(address), kLink, [address] { Device::OpenAddress(address); });
     }
     ButtonWith(world, panel, "Close", {0.5f, 0}, {0, 56}, {300, 72}, "Close", kAccent, [handle] {
         if (handle) handle->CloseConsent();
