@@ -1,8 +1,9 @@
 #pragma once
-// The small main menu (build index 0): the player steps through the car catalogue and the driving
-// modes, sees the chosen car turning on the showroom turntable, and starts the chosen scene. The
-// choice is stored ("SelectedVehicleIndex", and "SceneIndex" holding the scene's name) so the
-// gameplay handler spawns that car and the menu opens on it next time.
+// The small main menu (the scene "MainMenu", after the terms and the splash): the player steps
+// through the car catalogue and the driving modes, sees the chosen car turning on the showroom
+// turntable, and starts the chosen scene. The choice is stored ("SelectedVehicleIndex", and
+// "SceneIndex" holding the scene's name) so the gameplay handler spawns that car and the menu
+// opens on it next time.
 //
 // A scene returning here may have left game time frozen and the sound paused (game over, pause
 // menu): the menu restores both when it starts.

@@ -213,7 +213,7 @@ TEST_F(ContentScenesTest, TheNightHighwayKeepsTheCarOnTheRoadAndTheTrafficMoving
 TEST_F(ContentScenesTest, TheMainMenuShowsTheFirstCarAndStartsTheChosenMode) {
     std::string error;
     ASSERT_TRUE(world->LoadSceneNow("MainMenu", &error)) << error;
-    ASSERT_EQ(settings.BuildIndex("MainMenu"), 0);
+    ASSERT_GE(settings.BuildIndex("MainMenu"), 0);  // after the terms and the splash (tests/services)
     Frames(2);
     auto* menu = world->FindComponent<Kora_QuickMenu>();
     ASSERT_NE(menu, nullptr);
