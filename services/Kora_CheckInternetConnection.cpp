@@ -3,6 +3,7 @@
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
+#include "platform/services/Connectivity.h"
 #include "platform/services/HttpClient.h"
 #include "platform/storage/StoredSettings.h"
 
@@ -49,6 +50,11 @@ Kora_CheckInternetConnection::~Kora_CheckInternetConnection() {
 
 void Kora_CheckInternetConnection::OnCreated() {
     GetWorld().SurviveSceneLoads(&Owner());
+    // What asks through the platform (the free-coins button) reads this checker's answer.
+    Connectivity::SetChecker([](World&) {
+        const Kora_CheckInternetConnection* checker = Instance();
+        return checker && checker->hasConnection;
+    });
     probe_ = std::make_unique<Probe>();
     ++probing_;
     Probe* p = probe_.get();
