@@ -1,6 +1,7 @@
 #include "frontend/Kora_CanvasElements.h"
 
 #include "platform/core/ComponentRegistry.h"
+#include "platform/core/SceneObject.h"
 
 namespace kora {
 

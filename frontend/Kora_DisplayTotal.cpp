@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/core/ComponentRegistry.h"
+#include "platform/core/SceneObject.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiActions.h"
 

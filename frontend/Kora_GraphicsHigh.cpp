@@ -1,6 +1,7 @@
 #include "frontend/Kora_GraphicsHigh.h"
 
 #include "platform/core/ComponentRegistry.h"
+#include "platform/core/SceneObject.h"
 #include "platform/render/QualitySettings.h"
 
 namespace kora {

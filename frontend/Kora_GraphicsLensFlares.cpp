@@ -1,6 +1,7 @@
 #include "frontend/Kora_GraphicsLensFlares.h"
 
 #include "platform/core/ComponentRegistry.h"
+#include "platform/core/SceneObject.h"
 #include "platform/storage/StoredSettings.h"
 #include "platform/ui/UiActions.h"
 

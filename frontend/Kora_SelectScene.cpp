@@ -2,6 +2,7 @@
 
 #include "frontend/Kora_MenuHandlerMainMenu.h"
 #include "platform/core/ComponentRegistry.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Log.h"
 #include "platform/ui/UiActions.h"
 
