@@ -4,19 +4,23 @@
 
 #include "gameplay/GameAudio.h"
 #include "gameplay/GameProperties.h"
+#include "gameplay/Kora_PlayerHandler.h"
 #include "gameplay/Kora_PlayerVehicles.h"
 #include "gameplay/Kora_Properties.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
+#include "platform/physics/RigidBody.h"
 #include "platform/render/QualitySettings.h"
 #include "platform/services/Device.h"
 #include "platform/storage/StoredSettings.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiActions.h"
+#include "platform/vehicle/DrivingControls.h"
 
 namespace kora {
 
@@ -61,6 +65,27 @@ constexpr const char* kCoinsKey = "PlayerCoins";
 constexpr const char* kVolumeKey = "PlayerVolume";  // 0 sound on, anything else muted
 constexpr int kTestingCoins = 100000;
 constexpr int kVirtualItemCoins = 1500;
+// A panel by path ("MenuCanvas/GameType"), hidden or not: the panel to show is usually hidden.
+SceneObject* FindPanel(const World& world, const std::string& path) {
+    const size_t slash = path.find('/');
+    const std::string first = path.substr(0, slash);
+    for (const auto& root : world.Roots()) {
+        if (root->name != first) continue;
+        if (slash == std::string::npos) return root.get();
+        if (SceneObject* o = root->FindChild(path.substr(slash + 1))) return o;
+    }
+    return world.Find(path);  // a bare name anywhere in the scene (shown objects only)
+}
+
+// A showroom car is a display piece: it stands still and silent, takes no input, shows no driving
+// controls and is nobody's player (the steering and horn buttons look for the tag "Player").
+void MakeDisplayPiece(SceneObject& car) {
+    car.tag = "Untagged";
+    if (auto* body = car.GetComponent<RigidBody>()) body->SetKinematic(true);
+    for (DrivingControls* controls : car.GetComponentsInChildren<DrivingControls>(true)) controls->SetEnabled(false);
+    for (AudioSource* source : car.GetComponentsInChildren<AudioSource>(true)) source->SetEnabled(false);
+    for (Kora_PlayerHandler* player : car.GetComponentsInChildren<Kora_PlayerHandler>(true)) player->SetEnabled(false);
+}
 }  // namespace
 
 void Kora_MenuHandlerMainMenu::Fields(FieldVisitor& f, Kora_MenuHandlerMainMenu& c) {
@@ -157,6 +182,7 @@ void Kora_MenuHandlerMainMenu::OnStart() {
         if (car) {
             newPlayerVehicle = car;
             car->SendMessage("DisableController");
+            MakeDisplayPiece(*car);
             car->SetActive(false);
         }
         // An entry without a car keeps its place, so list index and catalogue index stay one.
@@ -187,7 +213,7 @@ void Kora_MenuHandlerMainMenu::EnableMenu(SceneObject* activeMenu) {
 }
 
 void Kora_MenuHandlerMainMenu::EnableMenuNamed(const std::string& objectName) {
-    SceneObject* menu = objectName.empty() ? nullptr : GetWorld().Find(objectName);
+    SceneObject* menu = objectName.empty() ? nullptr : FindPanel(GetWorld(), objectName);
     if (!objectName.empty() && !menu) Logf("Kora_MenuHandlerMainMenu: no object \"%s\" to show", objectName.c_str());
     EnableMenu(menu);
 }
@@ -222,9 +248,14 @@ Routine Kora_MenuHandlerMainMenu::waitForStage() {
 
 void Kora_MenuHandlerMainMenu::EnableLevelSelection() { Show(levelSelection, true); }
 void Kora_MenuHandlerMainMenu::DisableLevelSelection() { Show(levelSelection, false); }
-void Kora_MenuHandlerMainMenu::EnablevehicleSelection() { Show(VehicleSelectionScript, true); }
+void Kora_MenuHandlerMainMenu::EnablevehicleSelection() {
+    // The shop panel, when the scene names none, is the object called "VehicleShop".
+    if (!VehicleSelectionScript) VehicleSelectionScript = FindPanel(GetWorld(), "VehicleShop");
+    if (!VehicleSelectionScript) Log("Kora_MenuHandlerMainMenu: this menu has no vehicle shop");
+    Show(VehicleSelectionScript, true);
+}
 void Kora_MenuHandlerMainMenu::DisablevehicleSelection() { Show(VehicleSelectionScript, false); }
-void Kora_MenuHandlerMainMenu::OnVehicleObject() { Show(VehicleSelectionScript, true); }
+void Kora_MenuHandlerMainMenu::OnVehicleObject() { EnablevehicleSelection(); }
 void Kora_MenuHandlerMainMenu::EnableBackground() { Show(backgroundMenu, true); }
 void Kora_MenuHandlerMainMenu::DisableBackground() { Show(backgroundMenu, false); }
 

@@ -14,7 +14,7 @@ KORA_REGISTER_COMPONENT(Kora_Soundtracks);
 
 void Kora_Soundtracks::Fields(FieldVisitor& f, Kora_Soundtracks& c) {
     f("clips", c.clips);
-    f("type", c.type);
+    f("listType", c.type);  // "type" names the component in scene files
 }
 
 Handle<Kora_Soundtracks>& Kora_Soundtracks::Slot() {

@@ -21,7 +21,7 @@ public:
 
     Handle<AudioSource> source;      // this object's source, found at creation
     std::vector<std::string> clips;  // the play list (clip names)
-    Type type = Type::MainMenu;
+    Type type = Type::MainMenu;      // written "listType" in scene files
     int no = 0;                      // the next track
 
     static void Fields(FieldVisitor& f, Kora_Soundtracks& c);
