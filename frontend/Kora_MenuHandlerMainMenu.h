@@ -50,7 +50,7 @@ public:
 
     // Store pages (market:// or https://). Headless they are logged, not opened.
     std::string storePageAddress = "market://details?id=com.kora.rc";
-    std::string secondStorePageAddress = "https://play.google.com/store/apps/details?id=com.kora.rc";
+    std::string secondStorePageAddress = "https://kora-rc.example/store/rate";
     std::string moreAppsAddress = "market://search?q=pub:Kora";
 
     static void Fields(FieldVisitor& f, Kora_MenuHandlerMainMenu& c);
