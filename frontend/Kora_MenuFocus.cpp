@@ -73,7 +73,7 @@ void Kora_MenuFocus::Move(int dx, int dy) {
         const Vector2 d = r.Center() - c;
         const float along = d.x * static_cast<float>(dx) + d.y * static_cast<float>(dy);
         const float across = std::abs(d.x * static_cast<float>(dy) - d.y * static_cast<float>(dx));
-        if (along <= 1) continue;  // not that way
+        if (along <= 1 || across > along * 1.5f) continue;  // not that way
         const float score = along + 2 * across;
         if (score < bestScore) bestScore = score, best = b;
     }

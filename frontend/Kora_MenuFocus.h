@@ -7,7 +7,7 @@
 // A button counts when it is interactable, shown, and the pointer would hit it at its centre, so
 // the buttons under an open dialog are out of reach for the focus as they are for the mouse. The
 // frame goes to the nearest button in the pressed direction (distance along it, plus twice the
-// distance across). A mouse or touch press hides the frame until the next key.
+// distance across; buttons more than 56 degrees off that direction are not in it). A mouse or touch press hides the frame until the next key.
 
 #include <vector>
 
@@ -24,7 +24,7 @@ class SceneObject;
 class Kora_MenuFocus : public Component {
 public:
     std::vector<UiCall> onBack;     // run by Escape / B
-    Color frameColor{1, 1, 1, 0.35f};  // the focus frame's wash over the button
+    Color frameColor{1, 0.86f, 0.3f, 0.55f};  // the focus frame's wash over the button
     float frameMargin = 8;          // canvas units around the button
 
     static void Fields(FieldVisitor& f, Kora_MenuFocus& c);

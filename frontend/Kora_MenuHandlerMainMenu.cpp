@@ -48,6 +48,7 @@ KORA_UI_ACTION(Kora_MenuHandlerMainMenu, SelectCar);
 KORA_UI_ACTION(Kora_MenuHandlerMainMenu, SelectMode);
 KORA_UI_ACTION(Kora_MenuHandlerMainMenu, SelectScene);
 KORA_UI_ACTION(Kora_MenuHandlerMainMenu, StartScene);
+KORA_UI_ACTION(Kora_MenuHandlerMainMenu, QuickPlay);
 KORA_UI_ACTION(Kora_MenuHandlerMainMenu, LowGraphics);
 KORA_UI_ACTION(Kora_MenuHandlerMainMenu, MedGraphics);
 KORA_UI_ACTION(Kora_MenuHandlerMainMenu, HighGraphics);
@@ -353,6 +354,11 @@ void Kora_MenuHandlerMainMenu::StartScene() {
     std::string error;
     if (!GetWorld().LoadScene(scene, &error))
         Logf("Kora_MenuHandlerMainMenu: cannot start scene \"%s\": %s", scene.c_str(), error.c_str());
+}
+
+void Kora_MenuHandlerMainMenu::QuickPlay() {
+    if (GetWorld().settings.BuildIndex(StoredSettings::Current().GetText("SceneIndex")) < 0) return PlayButton();
+    StartScene();
 }
 
 void Kora_MenuHandlerMainMenu::LowGraphics() { QualitySettings::SetQualityLevel(0); }

@@ -85,6 +85,9 @@ public:
     // build) is logged and neither stored nor loaded, so the menu stays usable.
     void SelectScene(const std::string& selectedLevelIndex);
     void StartScene();
+    // The entrance's one-tap start: the last stage played with the last car, or, before any play,
+    // the way through the panels (PlayButton).
+    void QuickPlay();
     void LowGraphics();
     void MedGraphics();
     void HighGraphics();

@@ -193,6 +193,11 @@ TEST_F(MainMenuTest, ModesScenesCoinsAndGraphics) {
         EXPECT_EQ(QualitySettings::GetQualityLevel(), level);
     }
 
+    // Before any play, quick play takes the way through the panels.
+    m->QuickPlay();
+    EXPECT_TRUE(Shown(m->loadingMenu));
+    EXPECT_EQ(world->ActiveSceneName(), "");
+
     // A scene outside the build is neither stored nor loaded: the menu stays usable.
     m->SelectScene("Arena");
     EXPECT_FALSE(Store().HasKey("SceneIndex"));
