@@ -88,6 +88,7 @@ bool Kora_LevelHandler::BuyMode(int index) {
         // A negative balance or price buys nothing; balance >= price >= 0 cannot overflow below.
         if (price < 0 || balance < price) return;
         store.SetInt(kCoinsKey, balance - price);
+        if (betweenChargeAndGrantForTests) betweenChargeAndGrantForTests();
         store.SetInt(Key(index), 1);
         bought = true;
     });

@@ -8,6 +8,7 @@
 // taken and no mode, or a mode and the coins kept. Purchase only grants, for callers that have
 // charged already.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,10 @@ public:
     // nothing and shows the not-enough-coins message (Kora_Error) when the scene has one.
     bool BuyMode(int index);
     void Buy(int index) { BuyMode(index); }  // for buttons ("BuyMode")
+
+    // Tests only: called inside the store change, after the coins are taken and before the mode
+    // is granted (a test kills the process there).
+    static inline std::function<void()> betweenChargeAndGrantForTests;
 
     void OnCreated() override;
     void OnStart() override { Check(); }

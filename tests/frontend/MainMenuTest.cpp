@@ -1,6 +1,10 @@
 // The main menu handler (entry, start, panels, showroom, mode and scene, coins, rating) and the
 // mode ownership with its priced purchase.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include "frontend/Kora_Error.h"
 #include "frontend/Kora_LevelHandler.h"
@@ -320,6 +324,29 @@ TEST_F(ModeOwnershipTest, BuyingChargesThePriceInOneChangeOrChangesNothing) {
             EXPECT_FALSE(ErrorPanel()->ActiveSelf());
         }
     }
+}
+
+TEST_F(ModeOwnershipTest, AKillBetweenTheChargeAndTheGrantLeavesNeither) {
+    Store().SetInt("PlayerCoins", 800);
+    StoredSettings::Close();  // the child opens the store for itself
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        StoredSettings::Open(dir / "data");
+        Kora_LevelHandler::betweenChargeAndGrantForTests = [] { std::raise(SIGKILL); };
+        MakeModes()->BuyMode(2);
+        ::_exit(3);  // not reached: the process dies between the two writes
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << status;
+    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+    StoredSettings::Open(dir / "data");
+    EXPECT_FALSE(Store().HasKey("OwnedModeIndex2"));
+    EXPECT_EQ(Store().GetInt("PlayerCoins", -1), 800) << "coins taken without the mode";
+    // The same purchase, not interrupted, completes.
+    EXPECT_TRUE(MakeModes()->BuyMode(2));
+    EXPECT_EQ(Store().GetInt("PlayerCoins", -1), 300);
 }
 
 TEST_F(ModeOwnershipTest, AnOwnedModeIsNotChargedAgain) {
