@@ -15,6 +15,7 @@
 #include "frontend/Kora_MenuFocus.h"
 #include "frontend/Kora_Soundtracks.h"
 #include "frontend/Kora_Watermark.h"
+#include "platform/anim/SimpleAnimation.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/render/QualitySettings.h"
@@ -146,6 +147,34 @@ TEST_F(MenuWidgetsTest, AChainedSlideWaitsAndAnEnabledOneSlidesInAgain) {
     first->SetActive(true);
     EXPECT_EQ(At(first), (Vector2{-1000, 0}));
     EXPECT_FALSE(a->endedAnimation);
+}
+
+TEST_F(MenuWidgetsTest, ALabelPulsesOnceForEachFrameItsTextChanged) {
+    Write("scenes/Pulse.json", R"({"objects": [{"name": "Label", "components": [
+      {"type": "Text", "text": "0"},
+      {"type": "SimpleAnimation", "playAutomatically": false, "clips": [{"name": "Pulse", "curves": [
+        {"property": "localScale", "keys": [{"time": 0, "vector": [1, 1, 1]}, {"time": 2, "vector": [2, 2, 2]}]}]}]},
+      {"type": "Kora_TextScaler"}]}]})");
+    std::string error;
+    ASSERT_TRUE(world->LoadSceneFile((dir / "scenes/Pulse.json").string(), &error)) << error;
+    SceneObject* label = world->Find("Label");
+    ASSERT_NE(label, nullptr);
+    auto* anim = label->GetComponent<SimpleAnimation>();
+    auto* text = label->GetComponent<Text>();
+    Frame();
+    EXPECT_TRUE(anim->IsPlaying()) << "the first frame counts as a change";
+    Frames(30);
+    const double running = anim->PlaybackSeconds();
+    EXPECT_GT(running, 0.4);
+    text->text = "0";  // the same text: no pulse
+    Frames(1);
+    EXPECT_GT(anim->PlaybackSeconds(), running);
+    text->text = "1";
+    text->text = "2";  // two changes in one frame: one pulse
+    Frames(1);
+    EXPECT_NEAR(anim->PlaybackSeconds(), 0, 1e-6);
+    Frames(1);
+    EXPECT_GT(anim->PlaybackSeconds(), 0);
 }
 
 TEST_F(MenuWidgetsTest, OnlyTheFirstWatermarkStaysAndTheHornFindsThePlayer) {
