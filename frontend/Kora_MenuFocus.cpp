@@ -64,8 +64,10 @@ void Kora_MenuFocus::Move(int dx, int dy) {
     UiRect here;
     ui->ScreenRectOf(from->Owner(), here);
     const Vector2 c = here.Center();
+    // Nearest in the pressed direction; only when nothing lies within it, the nearest further off.
     Button* best = nullptr;
-    float bestScore = std::numeric_limits<float>::max();
+    Button* bestOff = nullptr;
+    float bestScore = std::numeric_limits<float>::max(), bestOffScore = bestScore;
     for (Button* b : reachable) {
         if (b == from) continue;
         UiRect r;
@@ -73,10 +75,15 @@ void Kora_MenuFocus::Move(int dx, int dy) {
         const Vector2 d = r.Center() - c;
         const float along = d.x * static_cast<float>(dx) + d.y * static_cast<float>(dy);
         const float across = std::abs(d.x * static_cast<float>(dy) - d.y * static_cast<float>(dx));
-        if (along <= 1 || across > along * 1.5f) continue;  // not that way
+        if (along <= 1) continue;  // not that way
         const float score = along + 2 * across;
-        if (score < bestScore) bestScore = score, best = b;
+        if (across <= along * 1.5f) {
+            if (score < bestScore) bestScore = score, best = b;
+        } else if (score < bestOffScore) {
+            bestOffScore = score, bestOff = b;
+        }
     }
+    if (!best) best = bestOff;
     if (best) FocusOn(best);
 }
 

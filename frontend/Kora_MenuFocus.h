@@ -7,7 +7,8 @@
 // A button counts when it is interactable, shown, and the pointer would hit it at its centre, so
 // the buttons under an open dialog are out of reach for the focus as they are for the mouse. The
 // frame goes to the nearest button in the pressed direction (distance along it, plus twice the
-// distance across; buttons more than 56 degrees off that direction are not in it). A mouse or touch press hides the frame until the next key.
+// distance across; buttons more than 56 degrees off that direction count only when nothing lies
+// within it). A mouse or touch press hides the frame until the next key.
 
 #include <vector>
 
