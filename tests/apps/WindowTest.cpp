@@ -12,6 +12,7 @@
 #include <string>
 
 #include "apps/kora/EngineHost.h"
+#include "frontend/Kora_MenuHandlerMainMenu.h"
 #include "gameplay/Kora_GameplayHandler.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
@@ -147,20 +148,29 @@ protected:
 
 TEST_F(GameWindow, EveryPanelButtonTakesHeldClicksAndTouches) {
     Start(1024, 576);
-    const std::string menu = "MenuCanvas/Panel/";
-    // The menu: each step is taken once, however long the press.
-    Click(menu + "CarRow/Next", 6, false);
-    EXPECT_EQ(TextOf(menu + "CarRow/Index"), "2 / 4");
-    Click(menu + "CarRow/Previous", 30, true);
-    EXPECT_EQ(TextOf(menu + "CarRow/Index"), "1 / 4");
-    Click(menu + "ModeRow/Next", 30, false);
-    EXPECT_EQ(TextOf(menu + "ModeRow/Name"), "Highway Day");
-    Click(menu + "ModeRow/Next", 6, true);
-    EXPECT_EQ(TextOf(menu + "ModeRow/Name"), "Highway Night");
-    Click(menu + "ModeRow/Previous", 6, false);
-    Click(menu + "ModeRow/Next", 6, false);
-    EXPECT_EQ(TextOf(menu + "ModeRow/Name"), "Highway Night");
-    Click(menu + "Play", 6, false);
+    const std::string menu = "MenuCanvas/";
+    // The menu: entrance, mode, showroom, stage; each step is taken once, however long the press.
+    Frames(30);  // the entrance buttons slide in
+    Click(menu + "Entrance/Play", 6, false);
+    EXPECT_TRUE(Active(menu + "Loading"));
+    Frames(110);  // the loading cover's 2 game seconds
+    ASSERT_TRUE(Active(menu + "GameType"));
+    Frames(20);   // the mode buttons slide in
+    Click(menu + "GameType/Highway", 30, true);
+    ASSERT_TRUE(Active(menu + "SelectVehicle"));
+    auto* handler = Kora_MenuHandlerMainMenu::Instance();
+    ASSERT_NE(handler, nullptr);
+    Click(menu + "SelectVehicle/Next", 6, false);
+    EXPECT_EQ(handler->vehicleIndex, 1);
+    Click(menu + "SelectVehicle/Previous", 30, true);
+    EXPECT_EQ(handler->vehicleIndex, 0);
+    Click(menu + "SelectVehicle/Next", 6, true);
+    EXPECT_TRUE(handler->spawnedPlayerVehicles[1]->ActiveSelf());
+    Click(menu + "SelectVehicle/Select", 6, false);
+    EXPECT_EQ(StoredSettings::Current().GetInt("SelectedVehicleIndex", -1), 1);
+    Frames(60);  // 1 game second to the stages
+    ASSERT_TRUE(Active(menu + "HighwayStages"));
+    Click(menu + "HighwayStages/HighwayNight", 6, false);
     WaitForScene("HighwayNight");
 
     // The pause menu and its dialog.
@@ -211,10 +221,11 @@ TEST_F(GameWindow, EveryPanelButtonTakesHeldClicksAndTouches) {
     Click("GameplayCanvas/Pause", 6, true);
     Click(pause + "Panel/Mainmenu", 30, false);
     WaitForScene("MainMenu");
-    EXPECT_EQ(TextOf(menu + "ModeRow/Name"), "Highway Night") << "the menu remembers the mode";
+    EXPECT_EQ(StoredSettings::Current().GetText("SceneIndex"), "HighwayNight") << "the menu remembers the stage";
 
-    // The game-over panel: continue, then restart and main menu.
-    Click(menu + "Play", 30, true);
+    // The game-over panel: continue, then restart and main menu. Quick play repeats the last stage.
+    Frames(30);  // the entrance slides in again
+    Click(menu + "Entrance/QuickPlay", 30, true);
     WaitForScene("HighwayNight");
     GameOverNow();
     Key(SDLK_ESCAPE);  // a finished play is not resumed by a key

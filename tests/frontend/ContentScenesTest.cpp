@@ -1,5 +1,5 @@
 // The game's own content, loaded from content/: the player's cars drive as tuned, the highway keeps
-// its cars on the road with traffic flowing, and the main menu starts the chosen mode.
+// its cars on the road with traffic flowing, and the main menu starts the chosen car and stage.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,8 +8,10 @@
 #include <string>
 #include <unistd.h>
 
+#include "frontend/Kora_MenuHandlerMainMenu.h"
 #include "frontend/Kora_NearMissHint.h"
 #include "frontend/Kora_QuickMenu.h"
+#include "frontend/Kora_SelectScene.h"
 #include "frontend/Kora_SpeedLines.h"
 #include "frontend/Kora_Speedometer.h"
 #include "gameplay/GameAudio.h"
@@ -210,27 +212,43 @@ TEST_F(ContentScenesTest, TheNightHighwayKeepsTheCarOnTheRoadAndTheTrafficMoving
     }
 }
 
-TEST_F(ContentScenesTest, TheMainMenuShowsTheFirstCarAndStartsTheChosenMode) {
+TEST_F(ContentScenesTest, TheMainMenuOffersEveryStageAndStartsTheChosenCar) {
     std::string error;
     ASSERT_TRUE(world->LoadSceneNow("MainMenu", &error)) << error;
     ASSERT_GE(settings.BuildIndex("MainMenu"), 0);  // after the terms and the splash (tests/services)
     Frames(2);
-    auto* menu = world->FindComponent<Kora_QuickMenu>();
+    auto* menu = Kora_MenuHandlerMainMenu::Instance();
     ASSERT_NE(menu, nullptr);
-    ASSERT_NE(menu->ShownCar(), nullptr);
-    EXPECT_EQ(menu->carNameText->text, Kora_PlayerVehicles::Instance()->vehicles[0].vehicle->name);
-    for (const auto& mode : menu->modes) EXPECT_GE(settings.BuildIndex(mode.scene), 0) << mode.scene;
+    // One showroom car per catalogue entry, none shown before the showroom opens.
+    const auto& catalogue = Kora_PlayerVehicles::Instance()->vehicles;
+    ASSERT_EQ(menu->spawnedPlayerVehicles.size(), catalogue.size());
+    for (size_t i = 0; i < catalogue.size(); ++i) {
+        ASSERT_TRUE(menu->spawnedPlayerVehicles[i]);
+        EXPECT_EQ(menu->spawnedPlayerVehicles[i]->name, catalogue[i].vehicle->name);
+        EXPECT_FALSE(menu->spawnedPlayerVehicles[i]->ActiveSelf());
+    }
+    // A stage button for each gameplay scene; the arena's scene may come later than its button.
+    std::set<std::string> stages;
+    for (auto* button : world->FindComponents<Kora_SelectScene>(true)) stages.insert(button->sceneName);
+    EXPECT_EQ(stages, (std::set<std::string>{"FreeRoam", "HighwayDay", "HighwayNight", "Arena"}));
+    for (const std::string& scene : stages) {
+        if (scene != "Arena") {
+            EXPECT_GE(settings.BuildIndex(scene), 0) << scene;
+        }
+    }
 
-    menu->NextCar();
-    menu->SelectMode(0);
-    const std::string scene = menu->modes[0].scene;
-    menu->Play();  // the menu goes with its scene
+    menu->ShowroomMenu();
+    menu->positiveCarIndex();
+    EXPECT_TRUE(menu->spawnedPlayerVehicles[1]->ActiveSelf());
+    menu->SelectCar();
+    menu->SelectMode(1);
+    menu->SelectScene("HighwayDay");  // the menu goes with its scene
     Frames(3);
-    EXPECT_EQ(world->ActiveSceneName(), scene);
+    EXPECT_EQ(world->ActiveSceneName(), "HighwayDay");
     Kora_GameplayHandler* game = Kora_GameplayHandler::Instance();
     ASSERT_NE(game, nullptr);
     ASSERT_TRUE(game->playerHandler);
-    EXPECT_EQ(game->playerHandler->Owner().name, Kora_PlayerVehicles::Instance()->vehicles[1].vehicle->name);
+    EXPECT_EQ(game->playerHandler->Owner().name, catalogue[1].vehicle->name);
 }
 
 }  // namespace
