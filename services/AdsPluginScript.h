@@ -1,0 +1,99 @@
+#pragma once
+// The game's one way to the ad network: it starts the network once the terms are accepted, builds
+// every ad request (child-directed, the personalisation extra, the test device), and keeps four
+// slots: a banner, a medium rectangle, an interstitial and a rewarded video. Every network event is
+// logged; the ones that change the game (time scale, new requests, rewards) are handed to the main
+// thread and run during the next frame. A closed interstitial or video is replaced by a fresh
+// request at once, and an interstitial gives back the time scale it found when it opened.
+//
+// The stored "RemoveAds" = 1 switches banners, the rectangle and interstitials off; rewarded videos
+// are not affected. The carrier object of the first facade survives scene loads; a later copy is
+// destroyed when it is created, once the first has been found through Instance().
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Event.h"
+#include "platform/core/Handle.h"
+#include "platform/services/AdTypes.h"
+#include "platform/services/LocalAdNetwork.h"
+#include "platform/ui/UiCall.h"
+
+namespace kora {
+
+class AdsPluginScript : public Component {
+public:
+    using AdId = LocalAdNetwork::AdId;  // 0: the slot is empty
+
+    std::string privacyPolicyLink;    // scene-set; the consent flow opens these
+    std::string termAndServicesLink;  // scene-set
+    std::vector<UiCall> onRewardedAdComplete;  // scene-set calls, made once per earned reward
+    Event<> rewardedAdComplete;                // run-time listeners, raised with the calls above
+
+    AdId bannerView = 0;
+    AdId interstitial = 0;
+    AdId rewardedAd = 0;
+    AdId rectangleAdBannerView = 0;
+    float currentTimeScale = 1;  // the time scale found when the interstitial opened
+
+    static inline bool userConsent = false;  // personalised ads allowed; written by the consent flow
+    static constexpr const char* removeAdsPrefs = "RemoveAds";
+    static inline Handle<AdsPluginScript> instance;
+
+    static void Fields(FieldVisitor& f, AdsPluginScript& a);
+
+    // The registered facade; finds the first one in the loaded scenes on first use. Logs "Cannot Find
+    // Gameobject with script Attached" and returns nullptr when there is none.
+    static AdsPluginScript* Instance();
+
+    void OnCreated() override;
+
+    void InitializeMobileAds();
+    AdRequest CreateAdRequest() const;
+
+    void RequestBannerTop();
+    void RequestBannerTopLeft();
+    void RequestBannerTopRight();
+    void RequestBannerBottomLeft();
+    void RequestBannerBottomRight();
+    void RequestBannerBottom();
+    void ShowBanner();
+    void HideBanner();
+
+    void RequestRectangle(AdPosition pos);
+    void ShowRectangleAd();
+    void HideRectangleAd();  // destroys it
+
+    void RequestInterstitial();
+    bool isinterstitailaAvailable() const;
+    void ShowInterstitial();
+    void DestroyInterstitial();
+
+    void CreateAndLoadRewardedAd();
+    void ShowRewardedAd();
+    // Shows the rewarded video and calls `onRewarded` once, on the main thread, if the player watches
+    // it to the end (after the listeners of onRewardedAdComplete). Closing early, a video that is not
+    // ready or fails to show, or a newer call drops it unpaid.
+    void ShowRewardedAdFor(std::function<void()> onRewarded);
+    bool IsRewardedAdReady() const;
+
+    void RequestChartboost() {}
+    void ShowChartBoost() {}
+
+private:
+    enum class Slot { Banner, Rectangle, Interstitial, Rewarded };
+    LocalAdNetwork::Listener ListenerFor(Slot slot);
+    void RequestBanner(AdPosition position);
+    static bool AdsRemoved();
+
+    // Main-thread handlers.
+    void OnBannerEvent(const AdEvent& e);
+    void OnInterstitialEvent(const AdEvent& e);
+    void OnRewardedEvent(const AdEvent& e);
+
+    std::function<void()> pendingReward_;
+};
+
+}  // namespace kora
