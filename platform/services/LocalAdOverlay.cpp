@@ -105,7 +105,8 @@ void LocalAdOverlay::DrawFullScreen(float sw, float sh, float s) {
     if (!shown) return;
     bool rewarded = shown->format == AdFormat::Rewarded;
     Gui::SetColor(Color::White());
-    SolidPanel(0, 0, sw, sh);
+    const float bleed = 40 * s;  // past the edges, so the panel's rounded corners fall off screen
+    SolidPanel(-bleed, -bleed, sw + 2 * bleed, sh + 2 * bleed);
 
     Gui::SetColor(UiStyle::kAccent);
     Gui::Label(0, sh * 0.16f, sw, 110 * s, "Test ad", 96 * s, Align::MiddleCenter);
