@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the unit, scene and end-to-end tests, the
 # same tests under AddressSanitizer and UndefinedBehaviorSanitizer, the services tests under
-# ThreadSanitizer, a bounded fuzzing run of the scene
-# loader and the window smoke test under Xvfb. `./test.sh quick` runs only the first of these.
+# ThreadSanitizer, a bounded fuzzing run of the scene loader and the window smoke test under Xvfb. `./test.sh quick` runs only the first of these.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-deps.sh
