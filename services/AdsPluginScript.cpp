@@ -72,6 +72,7 @@ void AdsPluginScript::OnCreated() {
     }
     MainThreadExecutor::Install(GetWorld());
     LocalAdOverlay::Install(GetWorld());
+    ListenMessage("InitializeMobileAds", std::function<void()>([this] { InitializeMobileAds(); }));
 }
 
 bool AdsPluginScript::AdsRemoved() { return StoredSettings::Current().GetInt(removeAdsPrefs, 0) == 1; }
@@ -95,7 +96,9 @@ void AdsPluginScript::InitializeMobileAds() {
 AdRequest AdsPluginScript::CreateAdRequest() const {
     AdRequest request;
     request.tagForChildDirectedTreatment = true;
-    request.extras["npa"] = userConsent ? "0" : "1";
+    const StoredSettings& stored = StoredSettings::Current();
+    const bool personalised = stored.HasKey(userConsentPrefs) ? stored.GetInt(userConsentPrefs) == 1 : userConsent;
+    request.extras["npa"] = personalised ? "0" : "1";
     request.testDevices.push_back(MedaitionSetting::Get().testAdDeviceId);
     return request;
 }

@@ -38,7 +38,10 @@ public:
     AdId rectangleAdBannerView = 0;
     float currentTimeScale = 1;  // the time scale found when the interstitial opened
 
-    static inline bool userConsent = false;  // personalised ads allowed; written by the consent flow
+    static inline bool userConsent = false;  // personalised ads allowed, when nothing is stored (below)
+    // The consent flow stores the player's choice here: 1 personalised ads ("npa" "0"), 0 not ("npa"
+    // "1"). When the key is present it decides; userConsent only stands in for a choice never made.
+    static constexpr const char* userConsentPrefs = "AdsUserConsent";
     static constexpr const char* removeAdsPrefs = "RemoveAds";
     static inline Handle<AdsPluginScript> instance;
 
@@ -50,6 +53,7 @@ public:
 
     void OnCreated() override;
 
+    // Also the answer to the named message "InitializeMobileAds" (the consent flow sends it).
     void InitializeMobileAds();
     AdRequest CreateAdRequest() const;
 

@@ -144,6 +144,12 @@ TEST_F(AdsPluginScriptTest, RequestsCarryTheConsentTheChildTagAndTheTestDevice) 
     AdsPluginScript::userConsent = true;
     EXPECT_EQ(ads->CreateAdRequest().extras["npa"], "0");
     EXPECT_EQ(net.RequestOf(ads->rewardedAd)->extras["npa"], "1") << "a loaded ad keeps the extra it had";
+    // The player's stored choice decides over the in-memory flag, both ways.
+    StoredSettings::Current().SetInt(AdsPluginScript::userConsentPrefs, 0);
+    EXPECT_EQ(ads->CreateAdRequest().extras["npa"], "1") << "an opt-out holds";
+    AdsPluginScript::userConsent = false;
+    StoredSettings::Current().SetInt(AdsPluginScript::userConsentPrefs, 1);
+    EXPECT_EQ(ads->CreateAdRequest().extras["npa"], "0");
 }
 
 TEST_F(AdsPluginScriptTest, OneBannerAtATimeWhereTheLastRequestPutIt) {
@@ -163,11 +169,11 @@ TEST_F(AdsPluginScriptTest, OneBannerAtATimeWhereTheLastRequestPutIt) {
     EXPECT_EQ(ads->rectangleAdBannerView, 0);
 }
 
-TEST_F(AdsPluginScriptTest, AdaptersAreLoggedInNameOrder) {
+TEST_F(AdsPluginScriptTest, StartedByTheConsentFlowsMessageItLogsTheAdaptersInNameOrder) {
     auto s = net.GetSettings();
     s.adapters = {{"Zeta", AdapterStatus::State::NotReady}, {"Alpha", AdapterStatus::State::Ready}};
     net.Configure(s);
-    ads->InitializeMobileAds();
+    ads->Owner().SendMessage("InitializeMobileAds");
     ASSERT_TRUE(Until([&] { return Logged("Adapter: Zeta not ready."); }));
     auto lines = LogRecord::Lines();
     auto alpha = std::find(lines.begin(), lines.end(), "Adapter: Alpha is initialized.");
