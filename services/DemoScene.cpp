@@ -3,6 +3,8 @@
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/World.h"
+#include "platform/services/LocalAdNetwork.h"
 #include "platform/ui/Gui.h"
 #include "platform/ui/UiActions.h"
 #include "services/AdsPluginScript.h"
@@ -25,6 +27,11 @@ void DemoScene::ShowRectangleAd() {
 }
 
 void DemoScene::HandleMediationTestSuiteDismissed() { Log("HandleMediationTestSuiteDismissed event received"); }
+
+void DemoScene::OnFrame() {
+    // The way back; while an ad is on screen the key is the ad's business.
+    if (GetWorld().input.GetKeyDown("Escape") && !LocalAdNetwork::Get().Presented()) GetWorld().LoadScene("MainMenu");
+}
 
 DemoScene::Layout DemoScene::LayoutFor(float w, float h) {
     return {static_cast<int>(w * 0.035f), w * 0.35f, h * 0.15f, w * 0.1f, w * 0.55f};

@@ -1,7 +1,7 @@
 #pragma once
 // The ad test screen: nine buttons in two columns that request, show, hide and destroy the banner,
 // the interstitial and the rewarded video through the ad facade. A developer's screen, not part of
-// the player's way through the game (scene "AdTest").
+// the player's way through the game (scene "AdTest"); Escape leads back to "MainMenu".
 
 #include "platform/core/Component.h"
 
@@ -14,6 +14,7 @@ public:
     void BuyInapp() {}
     void HandleMediationTestSuiteDismissed();
 
+    void OnFrame() override;
     void OnGui() override;
 
     // Where the buttons go on a screen of this size (exposed for tests).
