@@ -35,7 +35,7 @@ void Kora_ContinueOffer::OnEnabled() {
     // The video the offer plays has been loading since the canvas came up, so it is normally ready
     // by the time the player has read the panel.
     if (AdsPluginScript* ads = offered ? AdsPluginScript::Instance() : nullptr)
-        if (!ads->IsRewardedAdReady()) ads->CreateAndLoadRewardedAd();
+        if (!ads->IsRewardedVideoReady()) ads->CreateAndLoadRewardedAd();
 }
 
 void Kora_ContinueOffer::WatchVideoToContinue() {
@@ -43,9 +43,11 @@ void Kora_ContinueOffer::WatchVideoToContinue() {
     AdsPluginScript* ads = AdsPluginScript::Instance();
     if (!ads) return;  // no ad network in this build of the scene: no video, so no continue
     Handle<Kora_ContinueOffer> self(this);
-    ads->ShowRewardedAdFor([self] {
-        if (self) self->Continue();
-    });
+    ads->ShowRewardedVideo(
+        [self] {
+            if (self) self->Continue();
+        },
+        nullptr);
 }
 
 void Kora_ContinueOffer::Decline() {

@@ -172,29 +172,42 @@ void AdsPluginScript::DestroyInterstitial() {
 void AdsPluginScript::CreateAndLoadRewardedAd() {
     // The old video is let go; the network forgets it unless it is the one on screen, which still
     // has to report its close.
-    if (rewardedAd && !(Network().Presented() && Network().Presented()->id == rewardedAd)) Network().Destroy(rewardedAd);
+    const auto onScreen = Network().Presented();
+    if (rewardedAd && !(onScreen && onScreen->id == rewardedAd)) Network().Destroy(rewardedAd);
     rewardedAd = Network().Create(AdFormat::Rewarded, MedaitionSetting::Get().admobRewardedAdId, AdPosition::Center,
                                   ListenerFor(Slot::Rewarded));
     Network().Load(rewardedAd, CreateAdRequest());
 }
 
-bool AdsPluginScript::IsRewardedAdReady() const { return rewardedAd && Network().IsLoaded(rewardedAd); }
+bool AdsPluginScript::IsRewardedVideoReady() const { return rewardedAd && Network().IsLoaded(rewardedAd); }
 
 void AdsPluginScript::ShowRewardedAd() {
-    if (IsRewardedAdReady()) {
+    if (IsRewardedVideoReady()) {
         Network().Show(rewardedAd);
         return;
     }
-    pendingReward_ = nullptr;
     // A toast on the phone; the local network's notice line here.
     LocalAdOverlay::ShowNotice("Sorry! no Video is available Right Now Try again Later", 3.5f);
     CreateAndLoadRewardedAd();
     Log("Rewarded ad is not ready yet");
 }
 
-void AdsPluginScript::ShowRewardedAdFor(std::function<void()> onRewarded) {
-    pendingReward_ = std::move(onRewarded);
+void AdsPluginScript::ShowRewardedVideo(std::function<void()> onReward, std::function<void()> onClosed) {
+    if (pending_ || !IsRewardedVideoReady()) {
+        if (!pending_) ShowRewardedAd();  // the player is told, and a new video is asked for
+        if (onClosed) MainThreadExecutor::ExecuteInUpdate(std::move(onClosed));
+        return;
+    }
+    pending_ = PendingShow{std::move(onReward), std::move(onClosed)};
     ShowRewardedAd();
+}
+
+void AdsPluginScript::FinishShow(bool paid) {
+    if (!pending_) return;
+    PendingShow show = std::move(*pending_);
+    pending_.reset();
+    if (paid && show.onReward) show.onReward();
+    if (show.onClosed) show.onClosed();
 }
 
 // ---------------- events ----------------
@@ -277,7 +290,7 @@ void AdsPluginScript::OnRewardedEvent(const AdEvent& e) {
         Log("HandleRewardedAdFailedToLoad event received with message: " + e.message);
         break;
     case AdEventKind::FailedToShow:
-        pendingReward_ = nullptr;
+        FinishShow(false);
         CreateAndLoadRewardedAd();
         Log("HandleRewardedAdFailedToShow event received with message: " + e.message);
         break;
@@ -288,13 +301,11 @@ void AdsPluginScript::OnRewardedEvent(const AdEvent& e) {
             if (!call.Invoke(std::nullopt, &error)) Log("AdsPluginScript: onRewardedAdComplete: " + error);
         }
         rewardedAdComplete.Raise();
-        auto paid = std::move(pendingReward_);
-        pendingReward_ = nullptr;
-        if (paid) paid();
+        if (pending_ && pending_->onReward) std::exchange(pending_->onReward, nullptr)();  // once
         break;
     }
     case AdEventKind::Closed:
-        pendingReward_ = nullptr;  // closed before the end: the caller's reward goes unpaid
+        FinishShow(false);  // paid already if it was watched; closed early it pays nothing
         CreateAndLoadRewardedAd();
         Log("HandleRewardedAdClosed event received");
         break;

@@ -11,6 +11,7 @@
 // destroyed when it is created, once the first has been found through Instance().
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,11 +78,18 @@ public:
 
     void CreateAndLoadRewardedAd();
     void ShowRewardedAd();
-    // Shows the rewarded video and calls `onRewarded` once, on the main thread, if the player watches
-    // it to the end (after the listeners of onRewardedAdComplete). Closing early, a video that is not
-    // ready or fails to show, or a newer call drops it unpaid.
-    void ShowRewardedAdFor(std::function<void()> onRewarded);
-    bool IsRewardedAdReady() const;
+    // Shows the rewarded video for one caller (the continue offer, free coins). Whatever the network
+    // does, for each call:
+    //   - onReward runs at most once, on the main thread, only when the video was watched to the
+    //     end, after the listeners of onRewardedAdComplete; closing it early never pays;
+    //   - onClosed runs exactly once, on the main thread, after onReward when there was one: when
+    //     the video closes, and also when none could be shown (not loaded, failed to show, another
+    //     caller's video on screen), so a caller waiting for it is never left hanging;
+    //   - neither runs inside this call: they come in a later frame.
+    // Either may be empty.
+    void ShowRewardedVideo(std::function<void()> onReward, std::function<void()> onClosed);
+    // True when a rewarded video is loaded and ShowRewardedVideo would play it.
+    bool IsRewardedVideoReady() const;
 
     void RequestChartboost() {}
     void ShowChartBoost() {}
@@ -97,7 +105,12 @@ private:
     void OnInterstitialEvent(const AdEvent& e);
     void OnRewardedEvent(const AdEvent& e);
 
-    std::function<void()> pendingReward_;
+    void FinishShow(bool paid);  // the caller's callbacks for the video that was on screen
+
+    struct PendingShow {
+        std::function<void()> onReward, onClosed;
+    };
+    std::optional<PendingShow> pending_;  // the caller whose video is on screen
 };
 
 }  // namespace kora

@@ -255,7 +255,7 @@ TEST_F(GameWindow, EveryPanelButtonTakesHeldClicksAndTouches) {
     LocalAdNetwork::Get().Configure(quick);
     AdsPluginScript* ads = AdsPluginScript::Instance();
     ASSERT_NE(ads, nullptr);
-    ASSERT_TRUE(RealTimeUntil([&] { return ads->IsRewardedAdReady(); }, 4)) << "asked for when the panel came up";
+    ASSERT_TRUE(RealTimeUntil([&] { return ads->IsRewardedVideoReady(); }, 4)) << "asked for when the panel came up";
     Click("GameOverCanvas/Panel/Continue", 30, false);
     ASSERT_TRUE(LocalAdNetwork::Get().Presented()) << "the video is on screen";
     Click("GameOverCanvas/Panel/Restart", 6, false);  // under the video: the press stops at the ad

@@ -64,7 +64,7 @@ protected:
     }
     // Presses the offer, lets the video play for `seconds` and closes it as the player would.
     void WatchAndClose(double seconds) {
-        ASSERT_TRUE(Until([&] { return ads->IsRewardedAdReady(); })) << "the game-over canvas asked for a video";
+        ASSERT_TRUE(Until([&] { return ads->IsRewardedVideoReady(); })) << "the game-over canvas asked for a video";
         UiActions::Find(*offer, "WatchVideoToContinue")->call(*offer, {});
         ASSERT_TRUE(LocalAdNetwork::Get().Presented());
         RunFor(seconds);

@@ -15,7 +15,8 @@ using AdsPluginScriptTest = AdsFixture;
 
 TEST_F(AdsPluginScriptTest, ARewardedVideoPaysOnceOnTheMainThreadOnlyWhenWatchedToTheEnd) {
     const std::thread::id mainThread = std::this_thread::get_id();
-    int listenerPaid = 0, callerPaid = 0;
+    int listenerPaid = 0, callerPaid = 0, closed = 0;
+    bool paidBeforeClosed = true;
     bool offMain = false;
     ads->rewardedAdComplete.Subscribe([&] {
         ++listenerPaid;
@@ -28,12 +29,13 @@ TEST_F(AdsPluginScriptTest, ARewardedVideoPaysOnceOnTheMainThreadOnlyWhenWatched
     } cases[] = {{"closed early", 0.03, 0}, {"watched to the end", 0.3, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        listenerPaid = callerPaid = 0;
+        listenerPaid = callerPaid = closed = 0;
         ads->CreateAndLoadRewardedAd();
-        ASSERT_TRUE(Until([&] { return ads->IsRewardedAdReady(); }));
+        ASSERT_TRUE(Until([&] { return ads->IsRewardedVideoReady(); }));
         LogRecord::Clear();
         auto shown = ads->rewardedAd;
-        ads->ShowRewardedAdFor([&] { ++callerPaid; });
+        ads->ShowRewardedVideo([&] { paidBeforeClosed = paidBeforeClosed && closed == 0, ++callerPaid; },
+                               [&] { ++closed; });
         ASSERT_TRUE(net.Presented());
         RunFor(c.watchSeconds);
         EXPECT_EQ(listenerPaid, 0) << "nothing is paid while the video is on screen";
@@ -42,11 +44,13 @@ TEST_F(AdsPluginScriptTest, ARewardedVideoPaysOnceOnTheMainThreadOnlyWhenWatched
         RunFor(0.05);
         EXPECT_EQ(listenerPaid, c.paid);
         EXPECT_EQ(callerPaid, c.paid);
+        EXPECT_EQ(closed, 1) << "the caller hears of the close once, paid or not";
         EXPECT_EQ(CountLogged("HandleRewardedAdRewarded event received for 10 coins"), c.paid);
         EXPECT_TRUE(Logged("HandleRewardedAdOpening event received"));
         EXPECT_NE(ads->rewardedAd, shown) << "a closed video is replaced by a new request";
     }
     EXPECT_FALSE(offMain);
+    EXPECT_TRUE(paidBeforeClosed);
 }
 
 TEST_F(AdsPluginScriptTest, RemoveAdsSwitchesBannersRectanglesAndInterstitialsOffButNotRewardedVideos) {
@@ -55,7 +59,7 @@ TEST_F(AdsPluginScriptTest, RemoveAdsSwitchesBannersRectanglesAndInterstitialsOf
     ads->RequestRectangle(AdPosition::BottomLeft);
     ads->RequestInterstitial();
     ads->CreateAndLoadRewardedAd();
-    ASSERT_TRUE(Until([&] { return ads->IsRewardedAdReady(); }));
+    ASSERT_TRUE(Until([&] { return ads->IsRewardedVideoReady(); }));
     RunFor(0.05);
     EXPECT_EQ(ads->bannerView, 0);
     EXPECT_EQ(ads->rectangleAdBannerView, 0);
@@ -66,7 +70,7 @@ TEST_F(AdsPluginScriptTest, RemoveAdsSwitchesBannersRectanglesAndInterstitialsOf
     EXPECT_FALSE(net.Presented());
 
     int paid = 0;
-    ads->ShowRewardedAdFor([&] { ++paid; });
+    ads->ShowRewardedVideo([&] { ++paid; }, nullptr);
     ASSERT_TRUE(net.Presented());
     RunFor(0.25);
     net.ClosePresented();
@@ -99,7 +103,12 @@ TEST_F(AdsPluginScriptTest, AFailingNetworkPaysNothingAndEveryShowStillReturns) 
     int paid = 0;
     ads->rewardedAdComplete.Subscribe([&] { ++paid; });
     auto before = ads->rewardedAd;
-    ads->ShowRewardedAdFor([&] { ++paid; });
+    int closed = 0;
+    ads->ShowRewardedVideo([&] { ++paid; }, [&] { ++closed; });
+    EXPECT_EQ(closed, 0) << "not inside the call";
+    world->Tick(1.0 / 60);
+    world->Tick(1.0 / 60);
+    EXPECT_EQ(closed, 1) << "no video: the caller is told so in the next frame, once";
     EXPECT_TRUE(Logged("Notice: Sorry! no Video is available Right Now Try again Later"));
     EXPECT_TRUE(Logged("Rewarded ad is not ready yet"));
     EXPECT_NE(ads->rewardedAd, before) << "a show without a video asks for a new one";
@@ -108,7 +117,7 @@ TEST_F(AdsPluginScriptTest, AFailingNetworkPaysNothingAndEveryShowStillReturns) 
     // The network recovers: the next video plays, and the dropped call above is not paid with it.
     Network(0);
     ads->CreateAndLoadRewardedAd();
-    ASSERT_TRUE(Until([&] { return ads->IsRewardedAdReady(); }));
+    ASSERT_TRUE(Until([&] { return ads->IsRewardedVideoReady(); }));
     ads->ShowRewardedAd();
     RunFor(0.25);
     net.ClosePresented();
