@@ -200,8 +200,10 @@ void LocalAdNetwork::Run() {
             wake_.wait(lock);
             continue;
         }
-        if (jobs_.top().due > Clock::now()) {
-            wake_.wait_until(lock, jobs_.top().due);
+        // A copy: the queue may change (and move its storage) while the lock is let go in the wait.
+        const Clock::time_point due = jobs_.top().due;
+        if (due > Clock::now()) {
+            wake_.wait_until(lock, due);
             continue;
         }
         Job job = jobs_.top();
