@@ -202,12 +202,11 @@ void AdsPluginScript::ShowRewardedVideo(std::function<void()> onReward, std::fun
     ShowRewardedAd();
 }
 
-void AdsPluginScript::FinishShow(bool paid) {
+void AdsPluginScript::FinishShow() {
     if (!pending_) return;
-    PendingShow show = std::move(*pending_);
-    pending_.reset();
-    if (paid && show.onReward) show.onReward();
-    if (show.onClosed) show.onClosed();
+    std::function<void()> onClosed = std::move(pending_->onClosed);
+    pending_.reset();  // first: onClosed may show the next video
+    if (onClosed) onClosed();
 }
 
 // ---------------- events ----------------
@@ -290,7 +289,7 @@ void AdsPluginScript::OnRewardedEvent(const AdEvent& e) {
         Log("HandleRewardedAdFailedToLoad event received with message: " + e.message);
         break;
     case AdEventKind::FailedToShow:
-        FinishShow(false);
+        FinishShow();
         CreateAndLoadRewardedAd();
         Log("HandleRewardedAdFailedToShow event received with message: " + e.message);
         break;
@@ -305,7 +304,7 @@ void AdsPluginScript::OnRewardedEvent(const AdEvent& e) {
         break;
     }
     case AdEventKind::Closed:
-        FinishShow(false);  // paid already if it was watched; closed early it pays nothing
+        FinishShow();  // paid already if it was watched; closed early it pays nothing
         CreateAndLoadRewardedAd();
         Log("HandleRewardedAdClosed event received");
         break;

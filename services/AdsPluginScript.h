@@ -105,7 +105,7 @@ private:
     void OnInterstitialEvent(const AdEvent& e);
     void OnRewardedEvent(const AdEvent& e);
 
-    void FinishShow(bool paid);  // the caller's callbacks for the video that was on screen
+    void FinishShow();  // the caller's onClosed, for the video that was on screen
 
     struct PendingShow {
         std::function<void()> onReward, onClosed;

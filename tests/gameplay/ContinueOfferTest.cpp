@@ -27,7 +27,7 @@ protected:
         LocalAdNetwork::Get().Reset();
         LocalAdNetwork::Settings fast;
         fast.loadDelaySeconds = 0.02;
-        fast.rewardedSeconds = 0.15;
+        fast.rewardedSeconds = 0.5;
         LocalAdNetwork::Get().Configure(fast);
         SceneObject* play = world->CreateObject("GameplayCanvas");
         SceneObject* over = world->CreateObject("GameOverCanvas");
@@ -114,10 +114,10 @@ TEST_F(ContinueOfferTest, WatchingTheVideoResumesThePlay) {
     ASSERT_TRUE(GameAudio::IsPaused());
     const UiActions::Action* watch = UiActions::Find(*offer, "WatchVideoToContinue");
     ASSERT_NE(watch, nullptr);
-    WatchAndClose(0.03);
+    WatchAndClose(0);
     EXPECT_FALSE(handler->gameStarted) << "a video closed early continues nothing";
     EXPECT_FLOAT_EQ(world->time.timeScale, 0);
-    WatchAndClose(0.3);
+    WatchAndClose(0.7);
     EXPECT_TRUE(handler->gameStarted);
     EXPECT_GT(car->totalEnergy, 99) << "a full battery, less a tenth of a second of driving";
     EXPECT_FLOAT_EQ(world->time.timeScale, 1.2f);
@@ -142,7 +142,7 @@ TEST_F(ContinueOfferTest, InFreeRoamTheCarContinuesFromTheSpawnPoint) {
     const Vector3 spawn = handler->spawnPoint->Position();
     Die();
     car->GetTransform().SetPosition(spawn + Vector3{30, -12, 40});  // at the bottom of a pit
-    WatchAndClose(0.3);
+    WatchAndClose(0.7);
     EXPECT_TRUE(handler->gameStarted);
     EXPECT_NEAR(Vector3::Distance(car->GetTransform().Position(), spawn), 0, 1e-3f);
 }

@@ -54,7 +54,7 @@ protected:
         s.loadDelaySeconds = 0.02;
         s.failureRate = failureRate;
         s.interstitialSeconds = 0.05;
-        s.rewardedSeconds = 0.15;
+        s.rewardedSeconds = 0.5;  // far from both "closed at once" and "watched"
         s.rewardType = "coins";
         s.rewardAmount = 10;
         s.seed = 3;

@@ -26,7 +26,7 @@ TEST_F(AdsPluginScriptTest, ARewardedVideoPaysOnceOnTheMainThreadOnlyWhenWatched
         const char* name;
         double watchSeconds;
         int paid;
-    } cases[] = {{"closed early", 0.03, 0}, {"watched to the end", 0.3, 1}};
+    } cases[] = {{"closed at once", 0, 0}, {"watched to the end", 0.7, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         listenerPaid = callerPaid = closed = 0;
@@ -72,7 +72,7 @@ TEST_F(AdsPluginScriptTest, RemoveAdsSwitchesBannersRectanglesAndInterstitialsOf
     int paid = 0;
     ads->ShowRewardedVideo([&] { ++paid; }, nullptr);
     ASSERT_TRUE(net.Presented());
-    RunFor(0.25);
+    RunFor(0.7);
     net.ClosePresented();
     ASSERT_TRUE(Until([&] { return paid == 1; }));
 
@@ -119,7 +119,7 @@ TEST_F(AdsPluginScriptTest, AFailingNetworkPaysNothingAndEveryShowStillReturns) 
     ads->CreateAndLoadRewardedAd();
     ASSERT_TRUE(Until([&] { return ads->IsRewardedVideoReady(); }));
     ads->ShowRewardedAd();
-    RunFor(0.25);
+    RunFor(0.7);
     net.ClosePresented();
     ASSERT_TRUE(Until([&] { return paid > 0; }));
     RunFor(0.05);

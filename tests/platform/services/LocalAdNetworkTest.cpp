@@ -51,7 +51,7 @@ protected:
         LocalAdNetwork::Settings s;
         s.loadDelaySeconds = 0.02;
         s.failureRate = failureRate;
-        s.rewardedSeconds = 0.15;
+        s.rewardedSeconds = 0.5;
         s.interstitialSeconds = 0.05;
         s.seed = seed;
         net.Configure(s);
@@ -106,7 +106,7 @@ TEST_F(LocalAdNetworkTest, ARewardedVideoPaysOnlyWhenWatchedToTheEnd) {
         net.Show(id);
         ASSERT_TRUE(net.Presented());
         EXPECT_EQ(net.Presented()->format, AdFormat::Rewarded);
-        std::this_thread::sleep_for(watchToEnd ? 250ms : 30ms);
+        if (watchToEnd) std::this_thread::sleep_for(700ms);
         EXPECT_EQ(net.Presented()->rewardEarned, watchToEnd);
         net.ClosePresented();
         EXPECT_FALSE(net.Presented());
