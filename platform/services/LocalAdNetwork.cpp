@@ -135,7 +135,7 @@ std::vector<LocalAdNetwork::BannerView> LocalAdNetwork::VisibleBanners() const {
     std::vector<BannerView> out;
     for (const auto& [id, ad] : ads_)
         if ((ad.format == AdFormat::Banner || ad.format == AdFormat::Rectangle) && ad.state == State::Loaded && !ad.hidden)
-            out.push_back({ad.format, ad.position, ad.unitId});
+            out.push_back({id, ad.format, ad.position, ad.unitId});
     return out;
 }
 
@@ -159,6 +159,15 @@ void LocalAdNetwork::ClosePresented() {
         Report(presented_, {AdEventKind::UserEarnedReward, "", settings_.rewardType, settings_.rewardAmount});
     Report(presented_, {AdEventKind::Closed, "", "", 0});
     presented_ = 0;
+}
+
+void LocalAdNetwork::ClickBanner(AdId id) {
+    std::lock_guard lock(mutex_);
+    auto it = ads_.find(id);
+    if (it == ads_.end() || it->second.hidden || it->second.state != State::Loaded) return;
+    if (it->second.format != AdFormat::Banner && it->second.format != AdFormat::Rectangle) return;
+    for (AdEventKind kind : {AdEventKind::Opening, AdEventKind::LeftApplication, AdEventKind::Closed})
+        Report(id, {kind, "", "", 0});
 }
 
 void LocalAdNetwork::Reset() {

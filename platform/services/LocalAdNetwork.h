@@ -68,6 +68,7 @@ public:
 
     // --- the overlay's view, read on the main thread every frame ---
     struct BannerView {
+        AdId id;
         AdFormat format;
         AdPosition position;
         std::string unitId;
@@ -84,6 +85,9 @@ public:
     // The player's close button: the full-screen ad leaves and reports Closed. Closing a rewarded
     // video before its end pays nothing.
     void ClosePresented();
+    // The player's tap on a shown banner or rectangle: it reports opening, leaving the application
+    // and closed, as a real one does when its page opens and the player comes back.
+    void ClickBanner(AdId id);
 
     // Drops every ad and waits until no event is being delivered (tests).
     void Reset();

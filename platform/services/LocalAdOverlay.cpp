@@ -78,7 +78,9 @@ void LocalAdOverlay::OnGui() {
 }
 
 void LocalAdOverlay::DrawBanners(float sw, float sh, float s) {
-    for (const auto& banner : LocalAdNetwork::Get().VisibleBanners()) {
+    LocalAdNetwork& network = LocalAdNetwork::Get();
+    const bool fullScreenUp = network.Presented().has_value();
+    for (const auto& banner : network.VisibleBanners()) {
         bool rect = banner.format == AdFormat::Rectangle;
         float w = (rect ? kRectangleWidth : kBannerWidth) * s, h = (rect ? kRectangleHeight : kBannerHeight) * s;
         float x = 0, y = 0;
@@ -95,6 +97,12 @@ void LocalAdOverlay::DrawBanners(float sw, float sh, float s) {
             Gui::Label(x + 8 * s, y, 110 * s, h, "Test ad", 24 * s, Align::MiddleLeft);
             Gui::SetColor(Color::White());
             Gui::Label(x + 110 * s, y, w - 118 * s, h, "local ad network", 17 * s, Align::MiddleRight);
+        }
+        // A banner takes the taps that land on it, as a real one does (not under a full-screen ad).
+        Gui::SetColor(Color::Clear());
+        if (!fullScreenUp && Gui::Button(x, y, w, h, "", 8)) {
+            network.ClickBanner(banner.id);
+            ShowNotice("Test ad tapped: a real ad would open its page now");
         }
     }
 }

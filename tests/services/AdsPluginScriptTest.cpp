@@ -170,6 +170,11 @@ TEST_F(AdsPluginScriptTest, OneBannerAtATimeWhereTheLastRequestPutIt) {
     ASSERT_EQ(banners.size(), 1u);
     EXPECT_EQ(banners[0].position, AdPosition::TopRight);
     EXPECT_EQ(CountLogged("**************Baner Loaded*************"), 2);
+    // A tap on the banner: its events come to the main thread and are logged there.
+    net.ClickBanner(ads->bannerView);
+    ASSERT_TRUE(Until([&] { return Logged("HandleAdClosed event received"); }));
+    EXPECT_TRUE(Logged("HandleAdOpened event received"));
+    EXPECT_TRUE(Logged("HandleAdLeftApplication event received"));
     ads->RequestRectangle(AdPosition::BottomLeft);
     ASSERT_TRUE(Until([&] { return net.VisibleBanners().size() == 2; })) << "banner and rectangle together";
     ads->HideBanner();

@@ -141,6 +141,10 @@ TEST_F(LocalAdNetworkTest, ADestroyedAdReportsNothingMoreAndLeavesTheScreen) {
     EXPECT_TRUE(net.VisibleBanners().empty());
     net.Show(shown);
     EXPECT_EQ(net.VisibleBanners().size(), 1u);
+    net.ClickBanner(shown);  // the player taps it
+    ASSERT_TRUE(r.WaitFor(4));
+    EXPECT_EQ(r.Kinds(), (std::vector{AdEventKind::Loaded, AdEventKind::Opening, AdEventKind::LeftApplication,
+                                      AdEventKind::Closed}));
 }
 
 }  // namespace
