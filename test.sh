@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the unit, scene and end-to-end tests, the
-# same tests under AddressSanitizer and UndefinedBehaviorSanitizer, a bounded fuzzing run of the scene
-# loader and the window smoke test under Xvfb. `./test.sh quick` runs only the first of these.
+# same tests under AddressSanitizer and UndefinedBehaviorSanitizer, the services tests under
+# ThreadSanitizer, a bounded fuzzing run of the scene loader and the window smoke test under Xvfb. `./test.sh quick` runs only the first of these.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-deps.sh
@@ -17,6 +17,11 @@ echo "== sanitizers (asan)"
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs" -LE 'slow|display'
+
+echo "== threads (tsan): the ad network's hand-off to the main thread"
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan -j "$jobs"
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" build/tsan/tests/platform/services/kora_services_tests
 
 echo "== fuzzing the scene loader"
 cmake --preset fuzz >/dev/null

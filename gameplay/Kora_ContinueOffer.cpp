@@ -1,8 +1,7 @@
 #include "gameplay/Kora_ContinueOffer.h"
 
-#include <functional>
-
 #include "gameplay/GameAudio.h"
+#include "gameplay/Kora_GameOverPanel.h"
 #include "gameplay/GameProperties.h"
 #include "gameplay/Kora_GameplayHandler.h"
 #include "gameplay/Kora_MenuHandlerGameplay.h"
@@ -10,21 +9,18 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/ui/UiActions.h"
+#include "services/AdsPluginScript.h"
 
 namespace kora {
 
 KORA_REGISTER_COMPONENT(Kora_ContinueOffer);
 KORA_UI_ACTION(Kora_ContinueOffer, WatchVideoToContinue);
+KORA_UI_ACTION(Kora_ContinueOffer, Decline);
 
-namespace {
-// Stand-in for the advertising service's rewarded video: pays out at once.
-void PlayRewardedVideo(const std::function<void()>& onRewarded) {
-    Log("Kora_ContinueOffer: rewarded video (stand-in) completed");
-    onRewarded();
+void Kora_ContinueOffer::Fields(FieldVisitor& f, Kora_ContinueOffer& c) {
+    f("button", c.button);
+    f("skipButton", c.skipButton);
 }
-}  // namespace
-
-void Kora_ContinueOffer::Fields(FieldVisitor& f, Kora_ContinueOffer& c) { f("button", c.button); }
 
 bool Kora_ContinueOffer::Allowed() {
     const Kora_GameplayHandler* game = Kora_GameplayHandler::Instance();
@@ -33,15 +29,30 @@ bool Kora_ContinueOffer::Allowed() {
 }
 
 void Kora_ContinueOffer::OnEnabled() {
-    if (button) button->SetActive(Allowed());
+    const bool offered = Allowed();
+    if (button) button->SetActive(offered);
+    if (skipButton) skipButton->SetActive(true);
+    // The video the offer plays has been loading since the canvas came up, so it is normally ready
+    // by the time the player has read the panel.
+    if (AdsPluginScript* ads = offered ? AdsPluginScript::Instance() : nullptr)
+        if (!ads->IsRewardedVideoReady()) ads->CreateAndLoadRewardedAd();
 }
 
 void Kora_ContinueOffer::WatchVideoToContinue() {
     if (!Allowed()) return;  // a stale button (shown before the rules changed) pays nothing
+    AdsPluginScript* ads = AdsPluginScript::Instance();
+    if (!ads) return;  // no ad network in this build of the scene: no video, so no continue
     Handle<Kora_ContinueOffer> self(this);
-    PlayRewardedVideo([self] {
-        if (self) self->Continue();
-    });
+    ads->ShowRewardedVideo(
+        [self] {
+            if (self) self->Continue();
+        },
+        nullptr);
+}
+
+void Kora_ContinueOffer::Decline() {
+    if (button) button->SetActive(false);
+    if (Kora_GameOverPanel* panel = Kora_GameOverPanel::Instance()) panel->LayOutButtons();
 }
 
 void Kora_ContinueOffer::Continue() {

@@ -5,7 +5,8 @@
 // when the video pays out, the play resumes: the gameplay handler's ContinueToGame, the play's time
 // scale back, the audio pause cleared, and the gameplay canvas shown instead of the game-over one.
 //
-// The rewarded video is a local stand-in for now that pays out at once.
+// The video comes from the ad facade and pays only when watched to the end: closing it early, or a
+// video that is not ready, leaves the game over as it was.
 
 #include "platform/core/Component.h"
 #include "platform/core/Handle.h"
@@ -16,7 +17,8 @@ class SceneObject;
 
 class Kora_ContinueOffer : public Component {
 public:
-    Handle<SceneObject> button;  // the offer's button (scene-set); empty: only the rules apply
+    Handle<SceneObject> button;      // the offer's button (scene-set); empty: only the rules apply
+    Handle<SceneObject> skipButton;  // scene-set, may be empty; hides itself when pressed, back each game over
 
     static void Fields(FieldVisitor& f, Kora_ContinueOffer& c);
 
@@ -24,6 +26,8 @@ public:
     static bool Allowed();
     // Bound to the button.
     void WatchVideoToContinue();
+    // Bound to the offer's skip button: the offer goes, and the panel closes the gap.
+    void Decline();
     // What a paid-out video does.
     void Continue();
 

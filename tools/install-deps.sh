@@ -7,7 +7,7 @@ packages=(
   libsdl2-dev libgl-dev libgl1-mesa-dri libbullet-dev libopenal-dev libsqlite3-dev
   nlohmann-json3-dev libimgui-dev libstb-dev fonts-dejavu-core libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev mount util-linux
-  clang-14 libclang-rt-14-dev xvfb xauth libx11-dev xfonts-base
+  clang-14 libclang-rt-14-dev libtsan2 xvfb xauth libx11-dev xfonts-base
 )
 missing=()
 for p in "${packages[@]}"; do

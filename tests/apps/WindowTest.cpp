@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "apps/kora/EngineHost.h"
 #include "frontend/Kora_MenuHandlerMainMenu.h"
@@ -18,10 +21,14 @@
 #include "platform/core/World.h"
 #include "platform/render/Window.h"
 #include "platform/render/detail/DesktopFullscreen.h"
+#include "platform/services/LocalAdNetwork.h"
 #include "platform/storage/StoredSettings.h"
+#include "platform/ui/GuiSystem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
+
+#include "services/AdsPluginScript.h"
 
 namespace kora {
 namespace {
@@ -83,7 +90,27 @@ protected:
     // the window's event queue.
     void Click(const std::string& path, int frames, bool touch) {
         SCOPED_TRACE(path + (touch ? " touched" : " clicked") + " for " + std::to_string(frames) + " frames");
-        Vector2 at = CentreOf(path);
+        ClickAt(CentreOf(path), frames, touch);
+    }
+    // The same on a button of the immediate-mode GUI (the ad overlay's), found by its label.
+    void ClickGui(const std::string& label, int frames, bool touch) {
+        SCOPED_TRACE(label + (touch ? " touched" : " clicked"));
+        const GuiSystem* gui = GuiSystem::Of(W());
+        ASSERT_NE(gui, nullptr);
+        for (const auto& b : gui->LastButtons())
+            if (b.label == label) return ClickAt(b.rect.Center(), frames, touch);
+        FAIL() << "no GUI button " << label;
+    }
+    // Frames, with real pauses between them, until `done` (at most `seconds` of real time).
+    bool RealTimeUntil(const std::function<bool()>& done, double seconds) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done() && std::chrono::steady_clock::now() < end) {
+            Frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return done();
+    }
+    void ClickAt(Vector2 at, int frames, bool touch) {
         Uint32 id = SDL_GetWindowID(static_cast<SDL_Window*>(window->NativeWindow()));
         auto mouse = [&](Uint32 type) {
             SDL_Event e{};
@@ -232,10 +259,31 @@ TEST_F(GameWindow, EveryPanelButtonTakesHeldClicksAndTouches) {
     EXPECT_TRUE(Active("GameOverCanvas/Panel"));
     EXPECT_FALSE(Active(pause + "Panel"));
     ASSERT_TRUE(Active("GameOverCanvas/Panel/Continue"));
+    // The continue plays a rewarded video from the local ad network (made quick here) and goes on
+    // only when the player has watched it and closes it.
+    LocalAdNetwork::Settings quick = LocalAdNetwork::Get().GetSettings();
+    quick.loadDelaySeconds = 0.05, quick.rewardedSeconds = 0.4;
+    LocalAdNetwork::Get().Configure(quick);
+    AdsPluginScript* ads = AdsPluginScript::Instance();
+    ASSERT_NE(ads, nullptr);
+    ASSERT_TRUE(RealTimeUntil([&] { return ads->IsRewardedVideoReady(); }, 4)) << "asked for when the panel came up";
     Click("GameOverCanvas/Panel/Continue", 30, false);
-    EXPECT_FALSE(Active("GameOverCanvas/Panel"));
+    ASSERT_TRUE(LocalAdNetwork::Get().Presented()) << "the video is on screen";
+    Click("GameOverCanvas/Panel/Restart", 6, false);  // under the video: the press stops at the ad
+    EXPECT_EQ(W().ActiveSceneName(), "HighwayNight");
+    EXPECT_TRUE(Active("GameOverCanvas/Panel")) << "no continue before the video has been watched";
+    ASSERT_TRUE(RealTimeUntil([] { return LocalAdNetwork::Get().Presented()->rewardEarned; }, 3));
+    ClickGui("Close", 6, true);
+    EXPECT_FALSE(LocalAdNetwork::Get().Presented());
+    ASSERT_TRUE(RealTimeUntil([&] { return !Active("GameOverCanvas/Panel"); }, 1));
     EXPECT_TRUE(Active("GameplayCanvas"));
+    // Skip takes the offer away for this game over; the next one offers it again.
+    Kora_GameplayHandler::Instance()->cooldownTimeForVideoAd = 100;
     GameOverNow();
+    ASSERT_TRUE(Active("GameOverCanvas/Panel/Continue/Skip"));
+    Click("GameOverCanvas/Panel/Continue/Skip", 6, true);
+    EXPECT_FALSE(Active("GameOverCanvas/Panel/Continue"));
+    EXPECT_TRUE(Active("GameOverCanvas/Panel/Restart"));
     before = W().Find("Menu");
     Click("GameOverCanvas/Panel/Restart", 6, true);
     WaitForScene("HighwayNight");
