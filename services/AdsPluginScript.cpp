@@ -65,14 +65,23 @@ AdsPluginScript* AdsPluginScript::Instance() {
 
 void AdsPluginScript::OnCreated() {
     if (!instance) {
+        instance = this;  // the first facade is the one; copies in later scenes go (below)
         GetWorld().SurviveSceneLoads(&Owner());
     } else if (&instance->Owner() != &Owner()) {
         GetWorld().Destroy(&Owner());
         return;
     }
+    RewardedVideoService::SetCurrent(this);
     MainThreadExecutor::Install(GetWorld());
     LocalAdOverlay::Install(GetWorld());
     ListenMessage("InitializeMobileAds", std::function<void()>([this] { InitializeMobileAds(); }));
+    // The splash asks every root object for the first video and interstitial behind its bar.
+    ListenMessage("CreateAndLoadRewardedAd", std::function<void()>([this] { CreateAndLoadRewardedAd(); }));
+    ListenMessage("RequestInterstitial", std::function<void()>([this] { RequestInterstitial(); }));
+}
+
+void AdsPluginScript::OnDestroyed() {
+    if (RewardedVideoService::Current() == this) RewardedVideoService::SetCurrent(nullptr);
 }
 
 bool AdsPluginScript::AdsRemoved() { return StoredSettings::Current().GetInt(removeAdsPrefs, 0) == 1; }

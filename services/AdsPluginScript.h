@@ -20,11 +20,14 @@
 #include "platform/core/Handle.h"
 #include "platform/services/AdTypes.h"
 #include "platform/services/LocalAdNetwork.h"
+#include "platform/services/RewardedVideoService.h"
 #include "platform/ui/UiCall.h"
 
 namespace kora {
 
-class AdsPluginScript : public Component {
+// Also the game's rewarded-video service: whatever pays for a watched video (the free coins)
+// asks RewardedVideoService::Current(), which is this facade while it is up.
+class AdsPluginScript : public Component, public RewardedVideoService {
 public:
     using AdId = LocalAdNetwork::AdId;  // 0: the slot is empty
 
@@ -53,6 +56,7 @@ public:
     static AdsPluginScript* Instance();
 
     void OnCreated() override;
+    void OnDestroyed() override;
 
     // Also the answer to the named message "InitializeMobileAds" (the consent flow sends it).
     void InitializeMobileAds();
@@ -87,9 +91,9 @@ public:
     //     caller's video on screen), so a caller waiting for it is never left hanging;
     //   - neither runs inside this call: they come in a later frame.
     // Either may be empty.
-    void ShowRewardedVideo(std::function<void()> onReward, std::function<void()> onClosed);
+    void ShowRewardedVideo(std::function<void()> onReward, std::function<void()> onClosed) override;
     // True when a rewarded video is loaded and ShowRewardedVideo would play it.
-    bool IsRewardedVideoReady() const;
+    bool IsRewardedVideoReady() const override;
 
     void RequestChartboost() {}
     void ShowChartBoost() {}
