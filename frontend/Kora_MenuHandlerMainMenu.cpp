@@ -253,10 +253,24 @@ void Kora_MenuHandlerMainMenu::DisableLevelSelection() { Show(levelSelection, fa
 void Kora_MenuHandlerMainMenu::EnablevehicleSelection() {
     // The shop panel, when the scene names none, is the object called "VehicleShop".
     if (!VehicleSelectionScript) VehicleSelectionScript = FindPanel(GetWorld(), "VehicleShop");
-    if (!VehicleSelectionScript) Log("Kora_MenuHandlerMainMenu: this menu has no vehicle shop");
+    if (!VehicleSelectionScript) {
+        Log("Kora_MenuHandlerMainMenu: this menu has no vehicle shop");
+        return;
+    }
+    // The shop stands its own cars on the showroom's turntable and brings its own title, balance
+    // and buttons: the menu's canvas steps aside while it is open.
+    for (const Handle<SceneObject>& car : spawnedPlayerVehicles) Show(car, false);
+    if (SceneObject* panel = selectVehicleMenu.Get(); panel && panel->Parent()) {
+        menuCanvas_ = panel->Parent();
+        menuCanvas_->SetActive(false);
+    }
     Show(VehicleSelectionScript, true);
 }
-void Kora_MenuHandlerMainMenu::DisablevehicleSelection() { Show(VehicleSelectionScript, false); }
+void Kora_MenuHandlerMainMenu::DisablevehicleSelection() {
+    Show(VehicleSelectionScript, false);
+    if (SceneObject* canvas = menuCanvas_.Get()) canvas->SetActive(true);
+    if (showroomMenuOn) SpawnCar();
+}
 void Kora_MenuHandlerMainMenu::OnVehicleObject() { EnablevehicleSelection(); }
 void Kora_MenuHandlerMainMenu::EnableBackground() { Show(backgroundMenu, true); }
 void Kora_MenuHandlerMainMenu::DisableBackground() { Show(backgroundMenu, false); }
@@ -415,7 +429,7 @@ void Kora_MenuHandlerMainMenu::Exit() { Device::Quit(); }
 void Kora_MenuHandlerMainMenu::Back() {
     if (Shown(loadingMenu)) return;  // a panel is on its way; the routine decides what comes next
     if (Shown(RateUsDialog)) return Show(RateUsDialog, false);
-    if (Shown(VehicleSelectionScript)) return Show(VehicleSelectionScript, false);
+    if (Shown(VehicleSelectionScript)) return DisablevehicleSelection();
     if (Shown(levelSelection)) return Show(levelSelection, false);
     if (Shown(optionsMenu)) return OptionsMenu();
     if (Shown(graphicsMenu)) return GraphicsMenu();

@@ -115,6 +115,8 @@ private:
     static void Show(const Handle<SceneObject>& panel, bool shown);
     static bool Shown(const Handle<SceneObject>& panel);
     void ShowSound(bool on);
+
+    Handle<SceneObject> menuCanvas_;  // hidden while the vehicle shop is open
 };
 
 }  // namespace kora
