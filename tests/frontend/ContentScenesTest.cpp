@@ -15,6 +15,7 @@
 #include "frontend/Kora_SpeedLines.h"
 #include "frontend/Kora_Speedometer.h"
 #include "gameplay/GameAudio.h"
+#include "tests/frontend/ShippedContentTest.h"
 #include "gameplay/Kora_GameplayHandler.h"
 #include "gameplay/Kora_PlayerHandler.h"
 #include "gameplay/Kora_PlayerVehicles.h"
@@ -46,48 +47,7 @@
 namespace kora {
 namespace {
 
-class ContentScenesTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        data = std::filesystem::temp_directory_path() /
-               ("kora-content-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(data);
-        std::filesystem::create_directories(data);
-        Content::SetDir(KORA_SOURCE_DIR "/content");
-        StoredSettings::Open(data);
-        Kora_Properties::ForgetForTests();
-        Kora_PlayerVehicles::ForgetForTests();
-        PrefabLibrary::Clear();
-        RunReport::Clear();
-        std::string error;
-        auto loaded = Content::LoadProjectSettings(error);
-        ASSERT_TRUE(loaded) << error;
-        settings = *loaded;
-        world = std::make_unique<World>(settings, Content::Dir());
-        world->random.Seed(1);
-        PhysicsWorld::Install(*world);
-    }
-    void TearDown() override {
-        world.reset();
-        Kora_GameplayHandler::OnPlayerSpawned.Clear();
-        Kora_GameplayHandler::OnPlayerDied.Clear();
-        GameAudio::SetPaused(false);
-        Kora_Properties::ForgetForTests();
-        Kora_PlayerVehicles::ForgetForTests();
-        PrefabLibrary::Clear();
-        StoredSettings::Close();
-        Content::SetDir("");
-        std::filesystem::remove_all(data);
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) world->Tick(1.0 / 60);
-    }
-
-    std::filesystem::path data;
-    ProjectSettings settings;
-    std::unique_ptr<World> world;
-};
+class ContentScenesTest : public ShippedContentTest {};
 
 TEST_F(ContentScenesTest, EveryCatalogueCarIsCompleteAndDrivesItsOwnWay) {
     const Kora_PlayerVehicles* catalogue = Kora_PlayerVehicles::Instance();

@@ -22,30 +22,16 @@
 #include "platform/physics/RigidBody.h"
 #include "platform/storage/StoredSettings.h"
 #include "platform/ui/Text.h"
+#include "tests/frontend/ShippedContentTest.h"
 
 namespace kora {
 namespace {
 
-class FreeRoamEndingsTest : public ::testing::Test {
+class FreeRoamEndingsTest : public ShippedContentTest {
 protected:
     void SetUp() override {
-        data = std::filesystem::temp_directory_path() /
-               ("kora-freeroam-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(data);
-        std::filesystem::create_directories(data);
-        Content::SetDir(KORA_SOURCE_DIR "/content");
-        StoredSettings::Open(data);
-        Kora_Properties::ForgetForTests();
-        Kora_PlayerVehicles::ForgetForTests();
-        PrefabLibrary::Clear();
-        RunReport::Clear();
+        ShippedContentTest::SetUp();
         std::string error;
-        auto settings = Content::LoadProjectSettings(error);
-        ASSERT_TRUE(settings) << error;
-        world = std::make_unique<World>(*settings, Content::Dir());
-        world->random.Seed(1);
-        PhysicsWorld::Install(*world);
         ASSERT_TRUE(world->LoadSceneNow("FreeRoam", &error)) << error;
         Frames(1);
         game = Kora_GameplayHandler::Instance();
@@ -55,21 +41,6 @@ protected:
         body = car->GetComponent<RigidBody>();
         ASSERT_NE(body, nullptr);
     }
-    void TearDown() override {
-        world.reset();
-        Kora_GameplayHandler::OnPlayerSpawned.Clear();
-        Kora_GameplayHandler::OnPlayerDied.Clear();
-        GameAudio::SetPaused(false);
-        Kora_Properties::ForgetForTests();
-        Kora_PlayerVehicles::ForgetForTests();
-        PrefabLibrary::Clear();
-        StoredSettings::Close();
-        Content::SetDir("");
-        std::filesystem::remove_all(data);
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) world->Tick(1.0 / 60);
-    }
     // Puts the car at `at`, facing +Z, at rest, and lets the physics take it from there.
     void Place(Vector3 at, Quaternion rotation = Quaternion::Identity()) {
         car->GetTransform().SetPositionAndRotation(at, rotation);
@@ -77,8 +48,6 @@ protected:
         body->SetAngularVelocity(Vector3::Zero());
     }
 
-    std::filesystem::path data;
-    std::unique_ptr<World> world;
     Kora_GameplayHandler* game = nullptr;
     SceneObject* car = nullptr;
     RigidBody* body = nullptr;
