@@ -12,6 +12,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/services/AddressOpener.h"
 #include "platform/storage/StoredSettings.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Slider.h"
@@ -28,6 +29,7 @@ KORA_UI_ACTION(Kora_MenuHandlerGameplay, ResetCar);
 KORA_UI_ACTION(Kora_MenuHandlerGameplay, RestartScene);
 KORA_UI_ACTION(Kora_MenuHandlerGameplay, MainMenu);
 KORA_UI_ACTION(Kora_MenuHandlerGameplay, ShowRateDialog);
+KORA_UI_ACTION(Kora_MenuHandlerGameplay, RateUs);
 KORA_UI_ACTION(Kora_MenuHandlerGameplay, Back);
 static const bool kora_ui_action_EnableMenu =
     UiActions::Register<Kora_MenuHandlerGameplay>("EnableMenu", &Kora_MenuHandlerGameplay::EnableMenuNamed);
@@ -252,6 +254,17 @@ void Kora_MenuHandlerGameplay::ShowRateDialog() {
     if (!RateUsDialog) return;
     RateUsDialog->SetActive(true);
     overPause_.emplace_back(RateUsDialog.Get());
+}
+
+void Kora_MenuHandlerGameplay::RateUs() {
+    StoredSettings& store = StoredSettings::Current();
+    store.SetInt("AlreadyRated", 1);
+    const std::string address = store.GetText("StorePageAddress");
+    if (address.empty()) {
+        Log("Kora_MenuHandlerGameplay: no store page set (StorePageAddress); nothing to open");
+        return;
+    }
+    AddressOpener::Open(address);
 }
 
 }  // namespace kora

@@ -71,6 +71,9 @@ public:
     void RestartScene();
     void MainMenu();                           // the first scene of the build
     void ShowRateDialog();
+    // The rate dialog's Rate: stores "AlreadyRated" and opens the store page, the stored
+    // "StorePageAddress", through the allow-listed opener (nothing opens while it is unset).
+    void RateUs();
     // Escape: closes the top panel (a dialog or menu over the pause, else the pause itself), or
     // opens the pause during a play. Nothing while the game-over canvas is up.
     void Back();

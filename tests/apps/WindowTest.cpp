@@ -212,8 +212,12 @@ TEST_F(GameWindow, EveryPanelButtonTakesHeldClicksAndTouches) {
     EXPECT_EQ(StoredSettings::Current().GetInt("PlayerVolume", -1), 0);
     Click(pause + "Panel/RateUs", 6, true);
     ASSERT_TRUE(Active(pause + "RateUsDialog"));
-    Click(pause + "RateUsDialog/Panel/Rate", 6, false);  // not open yet: nothing happens
-    EXPECT_TRUE(Active(pause + "RateUsDialog"));
+    Click(pause + "RateUsDialog/Panel/Rate", 6, false);  // rated: the dialog goes, the pause stays
+    EXPECT_FALSE(Active(pause + "RateUsDialog"));
+    EXPECT_TRUE(Active(pause + "Panel"));
+    EXPECT_EQ(StoredSettings::Current().GetInt("AlreadyRated", 0), 1);
+    Click(pause + "Panel/RateUs", 6, true);
+    ASSERT_TRUE(Active(pause + "RateUsDialog"));
     Key(SDLK_ESCAPE);  // closes the dialog only
     EXPECT_FALSE(Active(pause + "RateUsDialog"));
     EXPECT_TRUE(Active(pause + "Panel"));
