@@ -106,6 +106,8 @@ struct FramePlan {
     size_t visibleObjects = 0;   // renderers that passed culling (static ones each count)
     size_t culledObjects = 0;
     size_t triangles = 0;        // in the main pass
+    size_t vertices = 0;         // run through the vertex shader in the main pass
+    size_t shadowTriangles = 0;  // into the shadow map
 
     void Clear();
     // Draw calls the GL back end will issue for this plan (sky and overlay excluded).

@@ -271,6 +271,7 @@ void FramePlanner::AddMeshBatches(const RenderScene& s, const Inputs& in, FrameP
         out.opaque.push_back(std::move(b));
         out.visibleObjects += cell.memberCount;
         out.triangles += cell.mesh.TriangleCount();
+        out.vertices += cell.mesh.vertices.size();
         occluders_.insert(occluders_.end(), cell.memberBounds.begin(), cell.memberBounds.end());
     }
 
@@ -290,6 +291,7 @@ void FramePlanner::AddMeshBatches(const RenderScene& s, const Inputs& in, FrameP
         }
         ++out.visibleObjects;
         out.triangles += mesh->TriangleCount();
+        out.vertices += mesh->vertices.size();
         InstanceData inst = InstanceOf(m, *r);
         PickLights(out, b, layer, inst.lights);
         if (r->transparent) {
@@ -358,6 +360,7 @@ void FramePlanner::AddShadowCasters(const RenderScene& s, FramePlan& out) {
         b.instanceCount = 1;
         out.instances.push_back(MergedInstance());
         out.shadowCasters.push_back(std::move(b));
+        out.shadowTriangles += cell.mesh.TriangleCount();
     }
     std::map<const Mesh*, std::vector<InstanceData>> groups;
     for (const MeshRenderer* r : s.renderers) {
@@ -369,6 +372,7 @@ void FramePlanner::AddShadowCasters(const RenderScene& s, FramePlan& out) {
         InstanceData d{};
         SetRows(d, m);
         groups[mesh].push_back(d);
+        out.shadowTriangles += mesh->TriangleCount();
     }
     for (auto& [mesh, list] : groups) {
         DrawBatch b;
