@@ -118,6 +118,7 @@ bool EngineHost::Start(std::string& error) {
 #endif
     }
     if (options_.quality >= 0) QualitySettings::SetQualityLevel(options_.quality);
+    if (options_.resolutionScale > 0) QualitySettings::SetResolutionScaleOverride(options_.resolutionScale);
 #endif
 #ifdef HAS_KORA_UI
     if (!options_.script.empty()) script_ = &ScriptRunner::Install(world, std::move(script));
