@@ -51,7 +51,7 @@ struct DrawBatch {
     bool transparent = false;
     bool merged = false;  // a static cell's merged buffer (one instance, identity)
     uint32_t firstInstance = 0, instanceCount = 0;
-    float sortDistance = 0;  // camera distance, for transparent ordering
+    float sortDistance = 0;  // camera distance: opaque batches draw nearest first, transparent farthest first
 };
 
 struct SpriteVertex {

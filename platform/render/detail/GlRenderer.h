@@ -55,7 +55,10 @@ private:
     void EnsureQuadIndices(size_t quads);
     void Release();
 
-    GlProgram lit_, depth_, sky_, sprite_;
+    GlProgram litFull_, litLean_, depth_, sky_, sprite_;
+    // The lit program of this camera: the lean one (no per-pixel lights, no shadow map) when the
+    // frame needs neither, which is most of a low quality level's pixel cost.
+    GlProgram* lit_ = &litFull_;
     GlMeshCache meshes_;
     GlTargets targets_;
     unsigned instanceVbo_ = 0;
