@@ -54,10 +54,14 @@ void GlRenderer::Release() {
 }
 
 bool GlRenderer::Init(std::string& error) {
-    if (!litFull_.Build("lit", "", Shaders::kLitVertex, Shaders::kLitFragment) ||
-        !litLean_.Build("lit (vertex lights only)", "#define VERTEX_LIGHTS_ONLY", Shaders::kLitVertex,
-                        Shaders::kLitFragment) ||
-        !depth_.Build("depth", "", Shaders::kDepthVertex, Shaders::kDepthFragment) ||
+    bool built = true;
+    for (int v = 0; v < 4; ++v) {
+        std::string defines =
+            std::string(v & 1 ? "#define PER_PIXEL_LIGHTS\n" : "") + (v & 2 ? "#define SHADOW_MAP\n" : "");
+        built = built && litVariants_[v].Build("lit " + std::to_string(v), defines, Shaders::kLitVertex,
+                                               Shaders::kLitFragment);
+    }
+    if (!built || !depth_.Build("depth", "", Shaders::kDepthVertex, Shaders::kDepthFragment) ||
         !sky_.Build("sky", "", Shaders::kSkyVertex, Shaders::kSkyFragment) ||
         !sprite_.Build("sprite", "", Shaders::kSpriteVertex, Shaders::kSpriteFragment)) {
         error = "a shader failed to build (see the log)";
@@ -93,10 +97,10 @@ bool GlRenderer::Init(std::string& error) {
     gl::VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex2D), Offset(offsetof(Vertex2D, rgba)));
     gl::BindVertexArray(0);
 
-    for (GlProgram* p : {&litFull_, &litLean_}) {
-        p->Use();
-        gl::Uniform1i(p->Uniform("uTexture"), 0);
-        gl::Uniform1i(p->Uniform("uShadowMap"), 1);
+    for (GlProgram& p : litVariants_) {
+        p.Use();
+        gl::Uniform1i(p.Uniform("uTexture"), 0);
+        gl::Uniform1i(p.Uniform("uShadowMap"), 1);
     }
     sprite_.Use();
     gl::Uniform1i(sprite_.Uniform("uTexture"), 0);
@@ -231,7 +235,7 @@ void GlRenderer::DrawSky(const FramePlan& plan) {
 void GlRenderer::SetLitUniforms(const FramePlan& plan) {
     bool perPixel = false;
     for (const FrameLight& l : plan.lights) perPixel = perPixel || !l.perVertex;
-    lit_ = perPixel || shadowTex_ ? &litFull_ : &litLean_;
+    lit_ = &litVariants_[(perPixel ? 1 : 0) | (shadowTex_ ? 2 : 0)];
     GlProgram& lit = *lit_;
     lit.Use();
     gl::UniformMatrix4fv(lit.Uniform("uViewProj"), 1, GL_FALSE, plan.viewProjection.m);

@@ -55,10 +55,12 @@ private:
     void EnsureQuadIndices(size_t quads);
     void Release();
 
-    GlProgram litFull_, litLean_, depth_, sky_, sprite_;
-    // The lit program of this camera: the lean one (no per-pixel lights, no shadow map) when the
-    // frame needs neither, which is most of a low quality level's pixel cost.
-    GlProgram* lit_ = &litFull_;
+    // The lit program in four variants, by bit: 1 per-pixel lights, 2 shadow map. A software
+    // rasteriser runs every branch of the shader for every pixel, so a frame that needs neither
+    // costs half as much with its own variant.
+    GlProgram litVariants_[4];
+    GlProgram depth_, sky_, sprite_;
+    GlProgram* lit_ = &litVariants_[3];  // the variant of this camera
     GlMeshCache meshes_;
     GlTargets targets_;
     unsigned instanceVbo_ = 0;

@@ -122,8 +122,8 @@ layout(location = 0) out vec4 fragColor;
 vec3 ToLinear(vec3 c) { return c * c; }
 
 float SunShadow(float ndl) {
-#ifdef VERTEX_LIGHTS_ONLY
-    return 1.0;  // the lean variant is only used without a shadow map
+#ifndef SHADOW_MAP
+    return 1.0;  // this variant is only used without a shadow map
 #endif
     if (uShadowMode == 0) return 1.0;
     vec3 s = vShadowPos.xyz / vShadowPos.w * 0.5 + 0.5;
@@ -166,7 +166,7 @@ void main() {
     vec3 h = normalize(l + v);
     specular += uSunColor * (pow(max(dot(n, h), 0.0), shininess) * step(0.0, ndl) * shadow * (0.25 + gloss));
 
-#ifndef VERTEX_LIGHTS_ONLY
+#ifdef PER_PIXEL_LIGHTS
     for (int k = 0; k < 8; ++k) {
         uint idx = k < 4 ? vLights0[k] : vLights1[k - 4];
         if (idx == 255u) break;
