@@ -123,6 +123,7 @@ bool EngineHost::Start(std::string& error) {
 #ifdef HAS_KORA_UI
     if (!options_.script.empty()) script_ = &ScriptRunner::Install(world, std::move(script));
     UiSystem& ui = UiSystem::Install(world);
+    ui.SetDrawing(!headless_);
     GuiSystem& gui = GuiSystem::Install(world);
 #ifdef HAS_KORA_RENDER
     if (window_) {

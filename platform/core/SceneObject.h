@@ -6,7 +6,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -107,11 +109,29 @@ T* SceneObject::AddComponent(Args&&... args) {
     return raw;
 }
 
+namespace detail {
+// `c` as a T, or nullptr. Whether a component's class is (or derives from) T is remembered per
+// class: the hot lookups (the interface's layout pass, physics, the bot) ask the same few questions
+// every frame, and a table lookup costs a fraction of a failed dynamic_cast walking the class tree.
+template <class T>
+T* ComponentAs(Component* c) {
+    if constexpr (!std::is_base_of_v<Component, T>) {
+        return dynamic_cast<T*>(c);
+    } else {
+        thread_local std::unordered_map<const std::type_info*, bool> known;
+        const std::type_info* type = &typeid(*c);
+        auto it = known.find(type);
+        if (it == known.end()) it = known.emplace(type, dynamic_cast<T*>(c) != nullptr).first;
+        return it->second ? static_cast<T*>(c) : nullptr;
+    }
+}
+}  // namespace detail
+
 template <class T>
 T* SceneObject::GetComponent() const {
     for (const auto& c : components_)
         if (!c->destroyPending_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = detail::ComponentAs<T>(c.get())) return t;
     return nullptr;
 }
 
@@ -120,7 +140,7 @@ std::vector<T*> SceneObject::GetComponents() const {
     std::vector<T*> out;
     for (const auto& c : components_)
         if (!c->destroyPending_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = detail::ComponentAs<T>(c.get())) out.push_back(t);
     return out;
 }
 
