@@ -42,6 +42,23 @@ void Stream(GLenum target, unsigned buffer, size_t& capacity, const void* data, 
 
 GlRenderer::~GlRenderer() { Release(); }
 
+GlProgram& GlRenderer::LitVariant(int bits) {
+    if (litState_[bits] == 0) {
+        std::string defines =
+            std::string(bits & 1 ? "#define PER_PIXEL_LIGHTS\n" : "") + (bits & 2 ? "#define SHADOW_MAP\n" : "");
+        GlProgram& p = litVariants_[bits];
+        bool ok = p.Build("lit " + std::to_string(bits), defines, Shaders::kLitVertex, Shaders::kLitFragment);
+        litState_[bits] = ok ? 1 : -1;
+        if (litState_[bits] == 1) {
+            p.Use();
+            gl::Uniform1i(p.Uniform("uTexture"), 0);
+            gl::Uniform1i(p.Uniform("uShadowMap"), 1);
+        }
+    }
+    if (litState_[bits] == 1) return litVariants_[bits];
+    return bits == 3 ? litVariants_[3] : LitVariant(3);
+}
+
 void GlRenderer::Release() {
     if (!ready_ || !gl::Loaded()) return;
     meshes_.Clear();
@@ -54,13 +71,8 @@ void GlRenderer::Release() {
 }
 
 bool GlRenderer::Init(std::string& error) {
-    bool built = true;
-    for (int v = 0; v < 4; ++v) {
-        std::string defines =
-            std::string(v & 1 ? "#define PER_PIXEL_LIGHTS\n" : "") + (v & 2 ? "#define SHADOW_MAP\n" : "");
-        built = built && litVariants_[v].Build("lit " + std::to_string(v), defines, Shaders::kLitVertex,
-                                               Shaders::kLitFragment);
-    }
+    LitVariant(3);  // the full one, which every other falls back to
+    bool built = litState_[3] == 1;
     if (!built || !depth_.Build("depth", "", Shaders::kDepthVertex, Shaders::kDepthFragment) ||
         !sky_.Build("sky", "", Shaders::kSkyVertex, Shaders::kSkyFragment) ||
         !sprite_.Build("sprite", "", Shaders::kSpriteVertex, Shaders::kSpriteFragment)) {
@@ -97,11 +109,6 @@ bool GlRenderer::Init(std::string& error) {
     gl::VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex2D), Offset(offsetof(Vertex2D, rgba)));
     gl::BindVertexArray(0);
 
-    for (GlProgram& p : litVariants_) {
-        p.Use();
-        gl::Uniform1i(p.Uniform("uTexture"), 0);
-        gl::Uniform1i(p.Uniform("uShadowMap"), 1);
-    }
     sprite_.Use();
     gl::Uniform1i(sprite_.Uniform("uTexture"), 0);
     gl::UseProgram(0);
@@ -235,7 +242,7 @@ void GlRenderer::DrawSky(const FramePlan& plan) {
 void GlRenderer::SetLitUniforms(const FramePlan& plan) {
     bool perPixel = false;
     for (const FrameLight& l : plan.lights) perPixel = perPixel || !l.perVertex;
-    lit_ = &litVariants_[(perPixel ? 1 : 0) | (shadowTex_ ? 2 : 0)];
+    lit_ = &LitVariant((perPixel ? 1 : 0) | (shadowTex_ ? 2 : 0));
     GlProgram& lit = *lit_;
     lit.Use();
     gl::UniformMatrix4fv(lit.Uniform("uViewProj"), 1, GL_FALSE, plan.viewProjection.m);
