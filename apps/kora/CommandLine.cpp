@@ -11,6 +11,7 @@ namespace kora::app {
 const char* Usage() {
     return "usage:\n"
            "  kora [--scene NAME] [--data-dir DIR] [--quality 0|1|2] [--size WxH] [--autopilot]\n"
+           "       [--resolution-scale 0.5..1]   the 3D view's share of the window, whatever the level\n"
            "       [--screenshot FILE --at SECONDS] [--script FILE]      open the game window\n"
            "  kora --headless [--scene NAME] [--seconds S] [--dt D] [--seed N] [--data-dir DIR]\n"
            "       [--autopilot] [--no-drain] [--no-crash] [--traffic N] [--script FILE]\n"
@@ -128,6 +129,12 @@ std::optional<Options> ParseCommandLine(int argc, char** argv, std::string& erro
             if (!ParseInt(v, n) || n < 0 || n > 2)
                 return error = "--quality: bad value \"" + std::string(v) + "\"", std::nullopt;
             o.quality = static_cast<int>(n);
+        } else if (arg == "--resolution-scale") {
+            const char* v = value("a scale from 0.5 to 1");
+            if (!v) return std::nullopt;
+            if (!ParseDouble(v, d) || d < 0.5 || d > 1)
+                return error = "--resolution-scale: bad value \"" + std::string(v) + "\" (0.5 to 1)", std::nullopt;
+            o.resolutionScale = static_cast<float>(d);
         } else if (arg == "--size") {
             const char* v = value("WIDTHxHEIGHT");
             if (!v) return std::nullopt;

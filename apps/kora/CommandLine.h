@@ -23,6 +23,7 @@ struct Options {
     std::string script;          // --script FILE
     std::string audioFile;       // --audio-file FILE.wav: record the sound instead of playing it
     int quality = -1;            // --quality 0|1|2
+    float resolutionScale = -1;  // --resolution-scale 0.5..1: the 3D view's share of the window, fixed
     int width = 1280, height = 720;  // --size WxH
     bool quiet = false;          // --quiet: no log echo on stderr
     std::vector<std::string> prefsArgs;  // prefs list | get KEY | set KEY VALUE | set-text KEY VALUE

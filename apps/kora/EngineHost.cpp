@@ -118,10 +118,12 @@ bool EngineHost::Start(std::string& error) {
 #endif
     }
     if (options_.quality >= 0) QualitySettings::SetQualityLevel(options_.quality);
+    if (options_.resolutionScale > 0) QualitySettings::SetResolutionScaleOverride(options_.resolutionScale);
 #endif
 #ifdef HAS_KORA_UI
     if (!options_.script.empty()) script_ = &ScriptRunner::Install(world, std::move(script));
     UiSystem& ui = UiSystem::Install(world);
+    ui.SetDrawing(!headless_);
     GuiSystem& gui = GuiSystem::Install(world);
 #ifdef HAS_KORA_RENDER
     if (window_) {

@@ -1,7 +1,9 @@
 // `kora`: the game in a window, paced by the display; real frame times, capped so a stall (a
 // breakpoint, a dragged window) does not turn into one huge step.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <vector>
 
 #include "apps/kora/EngineHost.h"
 #include "apps/kora/Programs.h"
@@ -59,6 +61,9 @@ int RunWindow(const Options& o) {
     bool screenshotAsked = false;
     int exitCode = 0;
     long long frames = 0;
+    // What the frames cost, for the exit line: CPU (planning and issuing) and waiting for the GPU.
+    double cpuMsSum = 0, gpuWaitMsSum = 0;
+    std::vector<float> frameMs;
     for (;;) {
         auto now = Clock::now();
         double dt = std::chrono::duration<double>(now - last).count();
@@ -66,6 +71,9 @@ int RunWindow(const Options& o) {
         if (firstFrame) dt = 1.0 / 60;
         world.Tick(std::min(dt, 0.1));
         ++frames;
+        if (!firstFrame) frameMs.push_back(static_cast<float>(dt * 1000.0));
+        cpuMsSum += renderer.Stats().cpuMs;
+        gpuWaitMsSum += renderer.Stats().gpuWaitMs;
         if (firstFrame) {
             firstFrameAt = Clock::now();
             Logf("First frame after %.0f ms since the program started",
@@ -101,8 +109,20 @@ int RunWindow(const Options& o) {
         }
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
-    Logf("Window: %lld frames in %.1f s (%.1f fps), %zu draw calls in the last frame", frames, seconds,
-         seconds > 0 ? frames / seconds : 0.0, renderer.Stats().drawCalls);
+    const RenderStats& st = renderer.Stats();
+    float p99 = 0;
+    if (!frameMs.empty()) {
+        auto at = frameMs.begin() + static_cast<std::ptrdiff_t>((frameMs.size() - 1) * 99 / 100);
+        std::nth_element(frameMs.begin(), at, frameMs.end());
+        p99 = *at;
+    }
+    const double perFrame = frames > 0 ? 1.0 / static_cast<double>(frames) : 0.0;
+    Logf("Window: %lld frames in %.1f s (%.1f fps), %zu draw calls in the last frame, %zu triangles, %zu vertices "
+         "(%zu triangles into the shadow map), CPU %.2f ms and GPU wait %.2f ms per frame, p99 frame %.1f ms, "
+         "3D view %dx%d of %dx%d",
+         frames, seconds, seconds > 0 ? frames / seconds : 0.0, st.drawCalls, st.triangles, st.vertices,
+         st.shadowTriangles, cpuMsSum * perFrame, gpuWaitMsSum * perFrame, static_cast<double>(p99), st.sceneWidth,
+         st.sceneHeight, st.width, st.height);
     return exitCode;
 #endif
 }

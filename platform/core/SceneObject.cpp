@@ -14,7 +14,17 @@ SceneObject::SceneObject(std::string n) : name(std::move(n)) {
     Attach(std::move(t), ComponentRegistry::Find(std::type_index(typeid(Transform))));
 }
 
+TagName& TagName::operator=(std::string_view value) {
+    if (value_ == value) return *this;
+    World* w = owner_ ? owner_->world_ : nullptr;
+    if (w) w->UnindexTag(*owner_);
+    value_ = value;
+    if (w) w->IndexTag(*owner_);
+    return *this;
+}
+
 SceneObject::~SceneObject() {
+    if (world_) world_->UnindexTag(*this);
     // Children first, then components in reverse order, so a component never outlives what it was
     // attached beside.
     children_.clear();
@@ -146,6 +156,10 @@ Component* SceneObject::AddComponentByName(std::string_view typeName) {
 }
 
 void SceneObject::SetWorldRecursive(World* w) {
+    if (world_ != w) {
+        if (world_) world_->UnindexTag(*this);
+        if (w) w->IndexTag(*this);
+    }
     world_ = w;
     if (w)
         for (auto& c : components_) w->RegisterComponent(*c);

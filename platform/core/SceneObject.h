@@ -6,7 +6,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -15,6 +17,25 @@
 namespace kora {
 
 class World;
+class SceneObject;
+
+// An object's tag. A plain string to read and assign; an assignment also tells the object's world,
+// whose tag index makes finding by tag cost the number of tagged objects, not the whole tree.
+class TagName {
+public:
+    explicit TagName(SceneObject* owner) : owner_(owner) {}
+    TagName(const TagName&) = delete;
+    TagName& operator=(const TagName& other) { return *this = std::string_view(other.value_); }
+    TagName& operator=(std::string_view value);
+    operator const std::string&() const { return value_; }
+    const std::string& str() const { return value_; }
+    const char* c_str() const { return value_.c_str(); }
+    bool operator==(std::string_view other) const { return value_ == other; }
+
+private:
+    SceneObject* owner_;
+    std::string value_ = "Untagged";
+};
 
 class SceneObject : public Object {
 public:
@@ -22,7 +43,7 @@ public:
     ~SceneObject() override;
 
     std::string name;
-    std::string tag = "Untagged";
+    TagName tag{this};
     int layer = 0;  // 0..31, named in the project settings
 
     Transform& GetTransform() { return *transform_; }
@@ -77,6 +98,7 @@ public:
 
 private:
     friend class World;
+    friend class TagName;
     friend class Component;
     friend class ObjectCopier;
     friend class SceneBuilder;
@@ -107,11 +129,27 @@ T* SceneObject::AddComponent(Args&&... args) {
     return raw;
 }
 
+// `c` as a T, or nullptr (a dynamic_cast, remembered). Whether a component's class is (or derives from) T is remembered per
+// class: the hot lookups (the interface's layout pass, physics, the bot) ask the same few questions
+// every frame, and a table lookup costs a fraction of a failed dynamic_cast walking the class tree.
+template <class T>
+T* ComponentAs(Component* c) {
+    if constexpr (!std::is_base_of_v<Component, T>) {
+        return dynamic_cast<T*>(c);
+    } else {
+        thread_local std::unordered_map<const std::type_info*, bool> known;
+        const std::type_info* type = &typeid(*c);
+        auto it = known.find(type);
+        if (it == known.end()) it = known.emplace(type, dynamic_cast<T*>(c) != nullptr).first;
+        return it->second ? static_cast<T*>(c) : nullptr;
+    }
+}
+
 template <class T>
 T* SceneObject::GetComponent() const {
     for (const auto& c : components_)
         if (!c->destroyPending_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = ComponentAs<T>(c.get())) return t;
     return nullptr;
 }
 
@@ -120,7 +158,7 @@ std::vector<T*> SceneObject::GetComponents() const {
     std::vector<T*> out;
     for (const auto& c : components_)
         if (!c->destroyPending_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = ComponentAs<T>(c.get())) out.push_back(t);
     return out;
 }
 

@@ -170,9 +170,30 @@ SceneObject* World::Find(std::string_view path) const {
     return nullptr;
 }
 
+void World::IndexTag(SceneObject& o) {
+    if (o.tag == "Untagged") return;
+    tagIndex_[o.tag.str()].push_back(&o);
+}
+
+void World::UnindexTag(SceneObject& o) {
+    auto it = tagIndex_.find(o.tag.str());
+    if (it == tagIndex_.end()) return;
+    auto& list = it->second;
+    list.erase(std::remove(list.begin(), list.end(), &o), list.end());
+    if (list.empty()) tagIndex_.erase(it);
+}
+
 SceneObject* World::FindWithTag(std::string_view tag) const {
+    auto it = tagIndex_.find(std::string(tag));
+    if (it == tagIndex_.end()) return nullptr;
+    SceneObject* found = nullptr;
+    int count = 0;
+    for (SceneObject* o : it->second)
+        if (o->ActiveInHierarchy() && !o->destroyPending_ && count++ == 0) found = o;
+    if (count <= 1) return found;
+    // Several: the first in the tree, as a walk would find it.
     for (const auto& r : roots_) {
-        SceneObject* found = nullptr;
+        found = nullptr;
         r->ForEachInTree([&](SceneObject& o) {
             if (!found && o.tag == tag && o.ActiveInHierarchy() && !o.destroyPending_) found = &o;
         });
@@ -183,10 +204,10 @@ SceneObject* World::FindWithTag(std::string_view tag) const {
 
 std::vector<SceneObject*> World::FindAllWithTag(std::string_view tag) const {
     std::vector<SceneObject*> out;
-    for (const auto& r : roots_)
-        r->ForEachInTree([&](SceneObject& o) {
-            if (o.tag == tag && o.ActiveInHierarchy() && !o.destroyPending_) out.push_back(&o);
-        });
+    auto it = tagIndex_.find(std::string(tag));
+    if (it == tagIndex_.end()) return out;
+    for (SceneObject* o : it->second)
+        if (o->ActiveInHierarchy() && !o->destroyPending_) out.push_back(o);
     return out;
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Input.h"
@@ -85,6 +86,8 @@ public:
 
     // Active objects only, like every find below unless includeInactive is set.
     SceneObject* Find(std::string_view nameOrPath) const;
+    // Through the tag index: the cost is the number of objects with that tag. FindAllWithTag lists
+    // them in the order they got the tag (or joined the world with it).
     SceneObject* FindWithTag(std::string_view tag) const;
     std::vector<SceneObject*> FindAllWithTag(std::string_view tag) const;
     template <class T>
@@ -144,6 +147,7 @@ public:
 
 private:
     friend class SceneObject;
+    friend class TagName;
     struct RoutineEntry;
     struct Invocation;
     enum class Hook { PhysicsStep, Frame, AfterFrame, Gui };
@@ -161,6 +165,10 @@ private:
     void ChangeScene();
     void AdoptScene(std::vector<std::unique_ptr<SceneObject>> roots, const std::string& name);
     void Unregister(Component& c);
+    // The tag index (SceneObject and TagName keep it): every object of this world by tag, except
+    // the untagged.
+    void IndexTag(SceneObject& o);
+    void UnindexTag(SceneObject& o);
     void SweepRoutines();
     void Compact();
     std::string ScenePath(std::string_view name) const;
@@ -168,6 +176,7 @@ private:
 
     std::string contentDir_;
     std::vector<std::unique_ptr<SceneObject>> roots_;
+    std::unordered_map<std::string, std::vector<SceneObject*>> tagIndex_;
     // Every component in the world ([0]) and those overriding each per-frame hook ([1 + Hook]), in
     // execution order; entries of removed components are null until the next Compact.
     std::vector<Component*> lists_[5];

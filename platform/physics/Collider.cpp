@@ -45,7 +45,7 @@ Bounds Collider::WorldBounds() const {
 RigidBody* Collider::AttachedRigidBody() const {
     for (SceneObject* o = &Owner(); o; o = o->Parent())
         for (const auto& c : o->Components())
-            if (auto* rb = dynamic_cast<RigidBody*>(c.get()); rb && rb->IsActiveAndEnabled()) return rb;
+            if (auto* rb = ComponentAs<RigidBody>(c.get()); rb && rb->IsActiveAndEnabled()) return rb;
     return nullptr;
 }
 

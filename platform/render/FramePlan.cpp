@@ -12,7 +12,7 @@ void FramePlan::Clear() {
     spriteBatches.clear();
     shadow = {};
     shadowMode = ShadowMode::None;
-    visibleObjects = culledObjects = triangles = 0;
+    visibleObjects = culledObjects = triangles = vertices = shadowTriangles = 0;
 }
 
 }  // namespace kora

@@ -51,7 +51,7 @@ struct DrawBatch {
     bool transparent = false;
     bool merged = false;  // a static cell's merged buffer (one instance, identity)
     uint32_t firstInstance = 0, instanceCount = 0;
-    float sortDistance = 0;  // camera distance, for transparent ordering
+    float sortDistance = 0;  // camera distance: opaque batches draw nearest first, transparent farthest first
 };
 
 struct SpriteVertex {
@@ -106,6 +106,8 @@ struct FramePlan {
     size_t visibleObjects = 0;   // renderers that passed culling (static ones each count)
     size_t culledObjects = 0;
     size_t triangles = 0;        // in the main pass
+    size_t vertices = 0;         // run through the vertex shader in the main pass
+    size_t shadowTriangles = 0;  // into the shadow map
 
     void Clear();
     // Draw calls the GL back end will issue for this plan (sky and overlay excluded).

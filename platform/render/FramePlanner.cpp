@@ -267,15 +267,21 @@ void FramePlanner::AddMeshBatches(const RenderScene& s, const Inputs& in, FrameP
         b.merged = true;
         b.firstInstance = static_cast<uint32_t>(out.instances.size());
         b.instanceCount = 1;
+        b.sortDistance = std::sqrt(cell.bounds.SqrDistance(out.cameraPosition));
         out.instances.push_back(inst);
         out.opaque.push_back(std::move(b));
         out.visibleObjects += cell.memberCount;
         out.triangles += cell.mesh.TriangleCount();
+        out.vertices += cell.mesh.vertices.size();
         occluders_.insert(occluders_.end(), cell.memberBounds.begin(), cell.memberBounds.end());
     }
 
     // Moving objects: one instanced draw per mesh and texture.
-    std::map<std::pair<const Mesh*, std::string>, std::vector<InstanceData>> groups;
+    struct Group {
+        std::vector<InstanceData> instances;
+        float nearest = 1e30f;
+    };
+    std::map<std::pair<const Mesh*, std::string>, Group> groups;
     for (const MeshRenderer* r : s.renderers) {
         if (batcher_.IsBatched(r)) continue;
         const Mesh* mesh = r->ResolvedMesh();
@@ -290,6 +296,7 @@ void FramePlanner::AddMeshBatches(const RenderScene& s, const Inputs& in, FrameP
         }
         ++out.visibleObjects;
         out.triangles += mesh->TriangleCount();
+        out.vertices += mesh->vertices.size();
         InstanceData inst = InstanceOf(m, *r);
         PickLights(out, b, layer, inst.lights);
         if (r->transparent) {
@@ -305,20 +312,24 @@ void FramePlanner::AddMeshBatches(const RenderScene& s, const Inputs& in, FrameP
             continue;
         }
         occluders_.push_back(b);
-        groups[{mesh, r->texture}].push_back(inst);
+        Group& g = groups[{mesh, r->texture}];
+        g.instances.push_back(inst);
+        g.nearest = std::min(g.nearest, std::sqrt(b.SqrDistance(out.cameraPosition)));
     }
-    for (auto& [key, list] : groups) {
+    for (auto& [key, g] : groups) {
         DrawBatch b;
         b.mesh = key.first;
         b.texture = key.second;
         b.firstInstance = static_cast<uint32_t>(out.instances.size());
-        b.instanceCount = static_cast<uint32_t>(list.size());
-        out.instances.insert(out.instances.end(), list.begin(), list.end());
+        b.instanceCount = static_cast<uint32_t>(g.instances.size());
+        b.sortDistance = g.nearest;
+        out.instances.insert(out.instances.end(), g.instances.begin(), g.instances.end());
         out.opaque.push_back(std::move(b));
     }
-    // Fewer texture switches: batches sharing a texture next to each other.
+    // Front to back: the near road and cars fill the depth buffer first, so the pixels of what lies
+    // behind them fail the depth test before any shading (a software rasteriser's biggest cost).
     std::stable_sort(out.opaque.begin(), out.opaque.end(),
-                     [](const DrawBatch& a, const DrawBatch& b) { return a.texture < b.texture; });
+                     [](const DrawBatch& a, const DrawBatch& b) { return a.sortDistance < b.sortDistance; });
     std::stable_sort(out.transparent.begin(), out.transparent.end(),
                      [](const DrawBatch& a, const DrawBatch& b) { return a.sortDistance > b.sortDistance; });
 }
@@ -358,6 +369,7 @@ void FramePlanner::AddShadowCasters(const RenderScene& s, FramePlan& out) {
         b.instanceCount = 1;
         out.instances.push_back(MergedInstance());
         out.shadowCasters.push_back(std::move(b));
+        out.shadowTriangles += cell.mesh.TriangleCount();
     }
     std::map<const Mesh*, std::vector<InstanceData>> groups;
     for (const MeshRenderer* r : s.renderers) {
@@ -369,6 +381,7 @@ void FramePlanner::AddShadowCasters(const RenderScene& s, FramePlan& out) {
         InstanceData d{};
         SetRows(d, m);
         groups[mesh].push_back(d);
+        out.shadowTriangles += mesh->TriangleCount();
     }
     for (auto& [mesh, list] : groups) {
         DrawBatch b;

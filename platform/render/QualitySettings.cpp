@@ -7,6 +7,7 @@ namespace kora {
 namespace {
 int gLevel = -1;  // -1: not chosen, use the project default
 unsigned gVersion = 1;
+float gScaleOverride = 0;  // 0: the level's own
 
 const std::vector<QualityLevel>* Levels(int* defaultLevel) {
     World* w = World::CurrentOrNull();
@@ -41,8 +42,9 @@ void QualitySettings::Reset() {
 
 QualityLevel QualitySettings::Current() {
     const auto* levels = Levels(nullptr);
-    if (!levels || levels->empty()) return QualityLevel{};
-    return (*levels)[static_cast<size_t>(GetQualityLevel())];
+    QualityLevel q = levels && !levels->empty() ? (*levels)[static_cast<size_t>(GetQualityLevel())] : QualityLevel{};
+    if (gScaleOverride > 0) q.resolutionScale = gScaleOverride;
+    return q;
 }
 
 int QualitySettings::LevelCount() {
@@ -56,6 +58,16 @@ std::vector<std::string> QualitySettings::Names() {
         for (const auto& l : *levels) out.push_back(l.name);
     return out;
 }
+
+void QualitySettings::SetResolutionScaleOverride(float scale) {
+    float s = scale > 0 ? Mathf::Clamp(scale, 0.25f, 1.0f) : 0.0f;
+    if (s != gScaleOverride) {
+        gScaleOverride = s;
+        ++gVersion;
+    }
+}
+
+float QualitySettings::ResolutionScaleOverride() { return gScaleOverride; }
 
 unsigned QualitySettings::Version() { return gVersion; }
 

@@ -23,6 +23,10 @@ public:
     static QualityLevel Current();
     static int LevelCount();
     static std::vector<std::string> Names();
+    // Fixes the 3D view's resolution scale whatever the level says (the command line's
+    // --resolution-scale); 0 or less gives the level's own back.
+    static void SetResolutionScaleOverride(float scale);
+    static float ResolutionScaleOverride();
     // Grows with every change, so systems notice without comparing fields.
     static unsigned Version();
 };

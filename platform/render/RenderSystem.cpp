@@ -141,10 +141,13 @@ void RenderSystem::OnRender(World& world) {
     g.gl.EndScene();
     for (size_t i = 0; i < cameras.size(); ++i) g.gl.DrawScreenSprites(g.plans[i]);
 
-    stats_.triangles = stats_.instances = stats_.visibleObjects = stats_.culledObjects = stats_.lights = 0;
+    stats_.triangles = stats_.vertices = stats_.shadowTriangles = 0;
+    stats_.instances = stats_.visibleObjects = stats_.culledObjects = stats_.lights = 0;
     for (size_t i = 0; i < cameras.size(); ++i) {
         const FramePlan& p = g.plans[i];
         stats_.triangles += p.triangles;
+        stats_.vertices += p.vertices;
+        stats_.shadowTriangles += p.shadowTriangles;
         stats_.instances += p.instances.size();
         stats_.visibleObjects += p.visibleObjects;
         stats_.culledObjects += p.culledObjects;
@@ -192,8 +195,10 @@ void RenderSystem::FinishFrame() {
         else
             Log("Renderer: screenshot failed: " + screenshotError_);
     }
-    stats_.cpuMs = (NowSeconds() - g.frameStart) * 1000.0;
+    const double beforeSwap = NowSeconds();
+    stats_.cpuMs = (beforeSwap - g.frameStart) * 1000.0;
     window_->SwapBuffers();
+    stats_.gpuWaitMs = (NowSeconds() - beforeSwap) * 1000.0;
     if (frameFinished_) frameFinished_();
 }
 

@@ -9,6 +9,7 @@
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/ui/ImGuiFieldEditor.h"
 
 namespace kora {
@@ -27,7 +28,7 @@ void DevOverlay::Draw(World& world) {
 
 void DevOverlay::DrawFrameWindow(World& world) {
     ImGui::SetNextWindowPos({10, 10}, ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize({380, 210}, ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize({380, 280}, ImGuiCond_FirstUseEver);
     if (ImGui::Begin("Frame (F1)")) {
         float sum = 0, worst = 0;
         for (int i = 0; i < recorded_; ++i) {
@@ -45,6 +46,13 @@ void DevOverlay::DrawFrameWindow(World& world) {
         ImGui::Text("objects %zu   frame %lld", world.ObjectCount(), world.time.frameCount);
         ImGui::Text("game %.1f s   physics steps %lld", world.time.time, world.FixedStepCount());
         ImGui::SliderFloat("time scale", &world.time.timeScale, 0, 4, "%.2f");
+        if (const RenderSystem* rs = RenderSystem::Of(world); rs && !rs->IsHeadless()) {
+            const RenderStats& st = rs->Stats();
+            ImGui::Text("%zu triangles  %zu vertices  %zu draw calls", st.triangles, st.vertices, st.drawCalls);
+            ImGui::Text("shadow map %zu triangles  lights %zu", st.shadowTriangles, st.lights);
+            ImGui::Text("CPU %.2f ms (plan %.2f)  GPU wait %.2f ms", st.cpuMs, st.planMs, st.gpuWaitMs);
+            ImGui::Text("3D view %dx%d of %dx%d", st.sceneWidth, st.sceneHeight, st.width, st.height);
+        }
     }
     ImGui::End();
 }

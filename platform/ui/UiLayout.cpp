@@ -36,8 +36,8 @@ struct Pass {
         n.firstGraphic = static_cast<int>(out.graphics.size());
         for (const auto& c : o.Components()) {
             if (!c->IsEnabled()) continue;
-            if (auto* g = dynamic_cast<Graphic*>(c.get())) out.graphics.push_back(g);
-            else if (auto* s = dynamic_cast<Selectable*>(c.get()); s && !n.selectable) n.selectable = s;
+            if (auto* g = ComponentAs<Graphic>(c.get())) out.graphics.push_back(g);
+            else if (auto* s = ComponentAs<Selectable>(c.get()); s && !n.selectable) n.selectable = s;
         }
         n.graphicCount = static_cast<int>(out.graphics.size()) - n.firstGraphic;
         if (auto* rt = o.GetComponent<RectTransform>()) UiLayout::Record(*rt, n.rect, n.pixelsPerUnit, frame);

@@ -235,7 +235,7 @@ void UiSystem::OnFrameEnd(World& world) {
     inPass_ = true;
     for (const UiNode& n : frame_.nodes)
         if (n.selectable && n.selectable->IsActiveAndEnabled()) n.selectable->UpdateTint(world.time.unscaledDeltaTime);
-    DrawNodes(FrameOverlay());
+    if (drawing_) DrawNodes(FrameOverlay());
     inPass_ = false;
 }
 

@@ -42,6 +42,9 @@ public:
     void SetScreenSizeSource(std::function<Vector2()> source) { sizeSource_ = std::move(source); }
     Vector2 ScreenSize() const { return {width_, height_}; }
     void SetSafeArea(SafeArea insets) { safe_ = insets; }
+    // Off when nothing will ever show the interface (a headless run): layout, tints and text keep
+    // working for scripts, but no quads are made and no glyph is rasterised.
+    void SetDrawing(bool on) { drawing_ = on; }
     SafeArea GetSafeArea() const { return safe_; }
 
     // Whether the mouse or any touch is over a UI element (or holding one) this frame, or the
@@ -104,6 +107,7 @@ private:
     std::unordered_map<int, Pointer> touches_;
     bool guiHoldsMouse_ = false;
     std::vector<UiRect> guiAreas_;
+    bool drawing_ = true;
     bool inPass_ = false;  // inside OnInput/OnFrameEnd, where the layout is this frame's
     std::function<Vector2()> sizeSource_;
 };

@@ -74,6 +74,8 @@ TEST_F(KoraProgram, BadNumbersAndUnreadableScriptsAreRefusedByName) {
         {"--seconds 1e300", "--seconds 1e300 with --dt 0.0166667 is 6e+301 frames; a run has at most 100000000"},
         {"--seconds 10 --dt 1e-300", "--seconds 10 with --dt 1e-300 is 1e+301 frames"},
         {"--seed 99999999999999999999", "--seed: bad value \"99999999999999999999\""},
+        {"--resolution-scale 0.2", "--resolution-scale: bad value \"0.2\" (0.5 to 1)"},
+        {"--resolution-scale nan", "--resolution-scale: bad value \"nan\""},
         {"--script " + d + "/folder", "--script: " + d + "/folder: is a folder, not a file"},
         {"--script /dev/zero", "--script: /dev/zero: is not a regular file"},
         {"--script " + d + "/fifo", "--script: " + d + "/fifo: is not a regular file"},

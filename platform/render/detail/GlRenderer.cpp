@@ -42,6 +42,23 @@ void Stream(GLenum target, unsigned buffer, size_t& capacity, const void* data, 
 
 GlRenderer::~GlRenderer() { Release(); }
 
+GlProgram& GlRenderer::LitVariant(int bits) {
+    if (litState_[bits] == 0) {
+        std::string defines =
+            std::string(bits & 1 ? "#define PER_PIXEL_LIGHTS\n" : "") + (bits & 2 ? "#define SHADOW_MAP\n" : "");
+        GlProgram& p = litVariants_[bits];
+        bool ok = p.Build("lit " + std::to_string(bits), defines, Shaders::kLitVertex, Shaders::kLitFragment);
+        litState_[bits] = ok ? 1 : -1;
+        if (litState_[bits] == 1) {
+            p.Use();
+            gl::Uniform1i(p.Uniform("uTexture"), 0);
+            gl::Uniform1i(p.Uniform("uShadowMap"), 1);
+        }
+    }
+    if (litState_[bits] == 1) return litVariants_[bits];
+    return bits == 3 ? litVariants_[3] : LitVariant(3);
+}
+
 void GlRenderer::Release() {
     if (!ready_ || !gl::Loaded()) return;
     meshes_.Clear();
@@ -54,8 +71,9 @@ void GlRenderer::Release() {
 }
 
 bool GlRenderer::Init(std::string& error) {
-    if (!lit_.Build("lit", "", Shaders::kLitVertex, Shaders::kLitFragment) ||
-        !depth_.Build("depth", "", Shaders::kDepthVertex, Shaders::kDepthFragment) ||
+    LitVariant(3);  // the full one, which every other falls back to
+    bool built = litState_[3] == 1;
+    if (!built || !depth_.Build("depth", "", Shaders::kDepthVertex, Shaders::kDepthFragment) ||
         !sky_.Build("sky", "", Shaders::kSkyVertex, Shaders::kSkyFragment) ||
         !sprite_.Build("sprite", "", Shaders::kSpriteVertex, Shaders::kSpriteFragment)) {
         error = "a shader failed to build (see the log)";
@@ -91,9 +109,6 @@ bool GlRenderer::Init(std::string& error) {
     gl::VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex2D), Offset(offsetof(Vertex2D, rgba)));
     gl::BindVertexArray(0);
 
-    lit_.Use();
-    gl::Uniform1i(lit_.Uniform("uTexture"), 0);
-    gl::Uniform1i(lit_.Uniform("uShadowMap"), 1);
     sprite_.Use();
     gl::Uniform1i(sprite_.Uniform("uTexture"), 0);
     gl::UseProgram(0);
@@ -225,23 +240,27 @@ void GlRenderer::DrawSky(const FramePlan& plan) {
 }
 
 void GlRenderer::SetLitUniforms(const FramePlan& plan) {
-    lit_.Use();
-    gl::UniformMatrix4fv(lit_.Uniform("uViewProj"), 1, GL_FALSE, plan.viewProjection.m);
-    gl::UniformMatrix4fv(lit_.Uniform("uShadowViewProj"), 1, GL_FALSE, plan.shadow.lightViewProj.m);
-    Uniform3(lit_.Uniform("uCameraPos"), plan.cameraPosition);
-    Uniform3(lit_.Uniform("uSunDir"), plan.sunDirection);
-    Uniform3(lit_.Uniform("uSunColor"), Linear(plan.sunColor, std::max(plan.sunIntensity, 0.0f)));
+    bool perPixel = false;
+    for (const FrameLight& l : plan.lights) perPixel = perPixel || !l.perVertex;
+    lit_ = &LitVariant((perPixel ? 1 : 0) | (shadowTex_ ? 2 : 0));
+    GlProgram& lit = *lit_;
+    lit.Use();
+    gl::UniformMatrix4fv(lit.Uniform("uViewProj"), 1, GL_FALSE, plan.viewProjection.m);
+    gl::UniformMatrix4fv(lit.Uniform("uShadowViewProj"), 1, GL_FALSE, plan.shadow.lightViewProj.m);
+    Uniform3(lit.Uniform("uCameraPos"), plan.cameraPosition);
+    Uniform3(lit.Uniform("uSunDir"), plan.sunDirection);
+    Uniform3(lit.Uniform("uSunColor"), Linear(plan.sunColor, std::max(plan.sunIntensity, 0.0f)));
     const LookValues& look = plan.look;
-    Uniform3(lit_.Uniform("uAmbientSky"), Linear(look.ambientColor, look.ambientIntensity));
-    Uniform3(lit_.Uniform("uAmbientGround"), Linear(look.ambientGround, look.ambientIntensity));
-    Uniform3(lit_.Uniform("uFogColor"), Linear(look.fogColor));
-    gl::Uniform2f(lit_.Uniform("uFogRange"), look.fogStart, look.fogEnd);
+    Uniform3(lit.Uniform("uAmbientSky"), Linear(look.ambientColor, look.ambientIntensity));
+    Uniform3(lit.Uniform("uAmbientGround"), Linear(look.ambientGround, look.ambientIntensity));
+    Uniform3(lit.Uniform("uFogColor"), Linear(look.fogColor));
+    gl::Uniform2f(lit.Uniform("uFogRange"), look.fogStart, look.fogEnd);
 
     int mode = 0;
     if (shadowTex_) mode = plan.shadow.softFilter ? 2 : 1;
-    gl::Uniform1i(lit_.Uniform("uShadowMode"), mode);
-    gl::Uniform1f(lit_.Uniform("uShadowStrength"), plan.look.night ? 0.55f : 0.88f);  // moonlight casts faint shadows
-    gl::Uniform1f(lit_.Uniform("uShadowTexel"), shadowSize_ > 0 ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
+    gl::Uniform1i(lit.Uniform("uShadowMode"), mode);
+    gl::Uniform1f(lit.Uniform("uShadowStrength"), plan.look.night ? 0.55f : 0.88f);  // moonlight casts faint shadows
+    gl::Uniform1f(lit.Uniform("uShadowTexel"), shadowSize_ > 0 ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
     gl::ActiveTexture(GL_TEXTURE1);
     gl::BindTexture(GL_TEXTURE_2D, shadowTex_ ? shadowTex_ : targets_.DummyShadowMap());
     gl::ActiveTexture(GL_TEXTURE0);
@@ -265,17 +284,17 @@ void GlRenderer::SetLitUniforms(const FramePlan& plan) {
         k[1] = l.kind == FrameLight::Kind::Directional ? 0.0f : l.kind == FrameLight::Kind::Point ? 1.0f : 2.0f;
     }
     if (n) {
-        gl::Uniform4fv(lit_.Uniform("uLightPos"), static_cast<GLsizei>(n), pos);
-        gl::Uniform4fv(lit_.Uniform("uLightColor"), static_cast<GLsizei>(n), col);
-        gl::Uniform4fv(lit_.Uniform("uLightDir"), static_cast<GLsizei>(n), dir);
-        gl::Uniform4fv(lit_.Uniform("uLightCone"), static_cast<GLsizei>(n), cone);
+        gl::Uniform4fv(lit.Uniform("uLightPos"), static_cast<GLsizei>(n), pos);
+        gl::Uniform4fv(lit.Uniform("uLightColor"), static_cast<GLsizei>(n), col);
+        gl::Uniform4fv(lit.Uniform("uLightDir"), static_cast<GLsizei>(n), dir);
+        gl::Uniform4fv(lit.Uniform("uLightCone"), static_cast<GLsizei>(n), cone);
     }
 }
 
 void GlRenderer::DrawBatches(const FramePlan& plan, bool transparent) {
     const auto& batches = transparent ? plan.transparent : plan.opaque;
     if (batches.empty()) return;
-    lit_.Use();
+    lit_->Use();
     TextureStore& textures = TextureStore::Get();
     std::string bound = "\x01";  // nothing bound yet
     for (const DrawBatch& b : batches) {

@@ -55,7 +55,16 @@ private:
     void EnsureQuadIndices(size_t quads);
     void Release();
 
-    GlProgram lit_, depth_, sky_, sprite_;
+    // The lit program in four variants, by bit: 1 per-pixel lights, 2 shadow map. A software
+    // rasteriser runs every branch of the shader for every pixel, so a frame that needs neither
+    // costs half as much with its own variant.
+    // Built on first use (each costs the driver memory); one that fails to build falls back to the
+    // full variant, built at start.
+    GlProgram litVariants_[4];
+    int litState_[4] = {};  // 0 not built yet, 1 built, -1 failed
+    GlProgram& LitVariant(int bits);
+    GlProgram depth_, sky_, sprite_;
+    GlProgram* lit_ = &litVariants_[3];  // the variant of this camera
     GlMeshCache meshes_;
     GlTargets targets_;
     unsigned instanceVbo_ = 0;

@@ -122,6 +122,9 @@ layout(location = 0) out vec4 fragColor;
 vec3 ToLinear(vec3 c) { return c * c; }
 
 float SunShadow(float ndl) {
+#ifndef SHADOW_MAP
+    return 1.0;  // this variant is only used without a shadow map
+#endif
     if (uShadowMode == 0) return 1.0;
     vec3 s = vShadowPos.xyz / vShadowPos.w * 0.5 + 0.5;
     if (s.x <= 0.0 || s.x >= 1.0 || s.y <= 0.0 || s.y >= 1.0 || s.z >= 1.0) return 1.0;
@@ -163,6 +166,7 @@ void main() {
     vec3 h = normalize(l + v);
     specular += uSunColor * (pow(max(dot(n, h), 0.0), shininess) * step(0.0, ndl) * shadow * (0.25 + gloss));
 
+#ifdef PER_PIXEL_LIGHTS
     for (int k = 0; k < 8; ++k) {
         uint idx = k < 4 ? vLights0[k] : vLights1[k - 4];
         if (idx == 255u) break;
@@ -176,6 +180,7 @@ void main() {
         vec3 ph = normalize(pl + v);
         specular += uLightColor[i].rgb * (att * pow(max(dot(n, ph), 0.0), shininess) * step(0.0, pndl) * (0.25 + gloss));
     }
+#endif
 
     // Glossy plastic catches the sky at grazing angles.
     float fresnel = pow(1.0 - max(dot(n, v), 0.0), 4.0);

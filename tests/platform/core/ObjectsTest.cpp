@@ -79,6 +79,30 @@ TEST_F(Objects, FindByNameTagAndTypeSkipsInactive) {
     EXPECT_TRUE(b->ActiveSelf());
 }
 
+// The tag index follows every way a tag or an object changes: a retag, a copy, a destroyed
+// object (and its tagged child), a tag shared by several objects (the first in the tree wins).
+TEST_F(Objects, FindByTagFollowsRetagsCopiesAndDestruction) {
+    World& w = MakeWorld();
+    SceneObject* coin = w.CreateObject("Coin");
+    EXPECT_TRUE(w.FindAllWithTag("Coin").empty());
+    coin->tag = "Coin";
+    SceneObject* copy = w.Instantiate(*coin);
+    EXPECT_EQ(w.FindAllWithTag("Coin"), (std::vector<SceneObject*>{coin, copy}));
+    EXPECT_EQ(w.FindWithTag("Coin"), coin);
+    coin->tag = "Spent";
+    EXPECT_EQ(w.FindWithTag("Coin"), copy);
+    EXPECT_EQ(w.FindWithTag("Spent"), coin);
+
+    SceneObject* child = w.CreateObject("Gem", copy);
+    child->tag = "Gem";
+    w.Destroy(copy);
+    EXPECT_EQ(w.FindWithTag("Gem"), nullptr);  // going at the end of the frame
+    w.Tick(1.0 / 60);
+    EXPECT_TRUE(w.FindAllWithTag("Coin").empty());
+    EXPECT_EQ(w.FindWithTag("Gem"), nullptr);
+    EXPECT_EQ(w.FindWithTag("Spent"), coin);
+}
+
 TEST_F(Objects, ReparentingKeepsTheWorldPose) {
     World& w = MakeWorld();
     SceneObject* parent = w.CreateObject("P");
