@@ -1,10 +1,15 @@
 #include "gameplay/GameAudio.h"
 
+#include <deque>
 #include <memory>
 
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioClips.h"
 #include "platform/audio/AudioMix.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/Listener.h"
+#include "platform/core/Handle.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
 #include "platform/storage/StoredSettings.h"
 
@@ -30,9 +35,69 @@ constexpr float kMasterGain = 2.9f;
 // Feedback outranks the bed when voices run short.
 constexpr int kFeedbackPriority = 32;
 
+// One feedback sound at a time. Two of them stacked (a near miss and a battery pickup a tenth of a
+// second apart) add up past full scale and mask each other, so a clip that would start while
+// another still sounds waits for it to end, on the game clock. One that has waited longer than
+// kFeedbackMaxWaitSeconds is dropped: a reward heard that late no longer says what it rewards.
+constexpr double kFeedbackMaxWaitSeconds = 0.6;
+
+void Start(SceneObject& on, const std::string& clipName, float volume, float minDistance, float maxDistance) {
+    AudioSource* source = AudioSource::PlayOneShotOn(on, clipName, volume);
+    if (!source) return;
+    source->bus = AudioBus::Feedback;
+    source->priority = kFeedbackPriority;
+    if (minDistance > 0) source->minDistance = minDistance;
+    if (maxDistance > 0) source->maxDistance = maxDistance;
+}
+
 class SceneSound final : public WorldSystem {
 public:
-    void OnSceneLoaded(World&) override { SetVolume(StoredSoundOn() ? 1.0f : 0.0f); }
+    explicit SceneSound(World& world) : world_(world) { current_ = this; }
+    ~SceneSound() override {
+        if (current_ == this) current_ = nullptr;
+    }
+    static SceneSound* For(const World& world) { return current_ && &current_->world_ == &world ? current_ : nullptr; }
+
+    void OnSceneLoaded(World&) override {
+        SetVolume(StoredSoundOn() ? 1.0f : 0.0f);
+        waiting_.clear();
+        busyUntil_ = 0;
+    }
+    void OnFrameEnd(World& world) override {
+        const double now = world.time.time;
+        while (!waiting_.empty() && now >= busyUntil_) {
+            Waiting next = std::move(waiting_.front());
+            waiting_.pop_front();
+            if (now - next.queuedAt > kFeedbackMaxWaitSeconds || !next.on) continue;
+            StartNow(*next.on, next.clip, next.volume, next.minDistance, next.maxDistance);
+        }
+    }
+
+    void Play(SceneObject& on, const std::string& clipName, float volume, float minDistance, float maxDistance) {
+        const double now = world_.time.time;
+        if (now >= busyUntil_ && waiting_.empty()) return StartNow(on, clipName, volume, minDistance, maxDistance);
+        waiting_.push_back(Waiting{&on, clipName, volume, minDistance, maxDistance, now});
+    }
+
+private:
+    struct Waiting {
+        Handle<SceneObject> on;
+        std::string clip;
+        float volume, minDistance, maxDistance;
+        double queuedAt;  // game seconds
+    };
+
+    void StartNow(SceneObject& on, const std::string& clipName, float volume, float minDistance, float maxDistance) {
+        const AudioClip* clip = AudioClips::Get(clipName);
+        if (!clip) return;
+        busyUntil_ = world_.time.time + clip->LengthSeconds();
+        Start(on, clipName, volume, minDistance, maxDistance);
+    }
+
+    static inline SceneSound* current_ = nullptr;
+    World& world_;
+    std::deque<Waiting> waiting_;
+    double busyUntil_ = 0;  // game time when the feedback sound now playing ends
 };
 
 }  // namespace
@@ -44,12 +109,10 @@ float Volume() { return Listener::Volume(); }
 
 void PlayOneShot(SceneObject& on, const std::string& clipName, float volume, float minDistance, float maxDistance) {
     if (clipName.empty()) return;
-    AudioSource* source = AudioSource::PlayOneShotOn(on, clipName, volume);
-    if (!source) return;
-    source->bus = AudioBus::Feedback;
-    source->priority = kFeedbackPriority;
-    if (minDistance > 0) source->minDistance = minDistance;
-    if (maxDistance > 0) source->maxDistance = maxDistance;
+    if (SceneSound* channel = on.GetWorld() ? SceneSound::For(*on.GetWorld()) : nullptr)
+        channel->Play(on, clipName, volume, minDistance, maxDistance);
+    else
+        Start(on, clipName, volume, minDistance, maxDistance);  // a world without the game's mix
 }
 
 void ApplyMix() {
@@ -64,7 +127,7 @@ bool StoredSoundOn() {
 
 void InstallSceneSound(World& world) {
     ApplyMix();
-    world.OwnSystem(std::make_unique<SceneSound>());
+    world.OwnSystem(std::make_unique<SceneSound>(world));
 }
 
 }  // namespace kora::GameAudio
