@@ -63,7 +63,8 @@ public:
         waiting_.clear();
         busyUntil_ = 0;
     }
-    void OnFrameEnd(World& world) override {
+    // At the start of the frame, so a waiting clip starts with the frame's sounds, not one late.
+    void OnInput(World& world) override {
         const double now = world.time.time;
         while (!waiting_.empty() && now >= busyUntil_) {
             Waiting next = std::move(waiting_.front());
