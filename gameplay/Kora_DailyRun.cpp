@@ -7,6 +7,7 @@
 #include "gameplay/Kora_PlayerHandler.h"
 #include "platform/core/Log.h"
 #include "platform/core/RunReport.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/storage/StoredSettings.h"
 
 namespace kora {
@@ -90,6 +91,7 @@ void Kora_DailyRun::Begin(World& world) {
     distance_ = 0;
     seconds_ = 0;
     player_ = Handle<SceneObject>();
+    ghostCar_ = Handle<SceneObject>();
     recording_.Clear(seed_);
     StoredSettings& store = StoredSettings::Current();
     const int last = store.GetInt(kLastDayKey, -1);
@@ -114,6 +116,7 @@ void Kora_DailyRun::OnSimulate(World& world, float stepSeconds) {
         car = &handler->Owner();
         player_ = car;
         last_ = car->GetTransform().Position();
+        if (HasGhost()) BuildGhost(world, *car);
     }
     if (auto* gameplay = Kora_GameplayHandler::Instance();
         gameplay && gameplay->endReason != Kora_GameplayHandler::EndReason::None)
@@ -124,6 +127,45 @@ void Kora_DailyRun::OnSimulate(World& world, float stepSeconds) {
     if (step < 50) distance_ += step;  // a reset is not distance driven
     last_ = p;
     if (steps_++ % Kora_GhostRecording::kStepsPerFrame == 0) recording_.Add(p, car->GetTransform().Rotation());
+    MoveGhost();
+}
+
+void Kora_DailyRun::BuildGhost(World& world, SceneObject& car) {
+    SceneObject* ghost = world.CreateObject("DailyGhost");
+    const Transform& root = car.GetTransform();
+    for (MeshRenderer* part : car.GetComponentsInChildren<MeshRenderer>()) {
+        const Transform& t = part->Owner().GetTransform();
+        SceneObject* copy = world.CreateObject(part->Owner().name, ghost);
+        copy->GetTransform().SetLocalPosition(root.InverseTransformPoint(t.Position()));
+        copy->GetTransform().SetLocalRotation(Quaternion::Inverse(root.Rotation()) * t.Rotation());
+        copy->GetTransform().SetLocalScale(t.LossyScale());
+        auto* look = copy->AddComponent<MeshRenderer>();
+        look->mesh = part->mesh;
+        if (auto shared = part->ResolvedMeshShared()) look->SetMesh(std::move(shared));
+        look->color = part->color;
+        look->texture = part->texture;
+        look->tilingU = part->tilingU;
+        look->tilingV = part->tilingV;
+        look->transparent = true;
+        look->alpha = kGhostAlpha;
+        look->castShadows = false;
+    }
+    ghostCar_ = ghost;
+    MoveGhost();
+}
+
+void Kora_DailyRun::MoveGhost() {
+    SceneObject* ghost = ghostCar_.Get();
+    if (!ghost) return;
+    // Between two recorded frames, blended by the steps since the first of them.
+    const size_t k = Kora_GhostRecording::kStepsPerFrame;
+    const size_t frame = steps_ / k;
+    const float t = static_cast<float>(steps_ % k) / static_cast<float>(k);
+    Vector3 p0, p1;
+    Quaternion q0, q1;
+    ghost_.PoseAt(frame, p0, q0);
+    ghost_.PoseAt(frame + 1, p1, q1);
+    ghost->GetTransform().SetPositionAndRotation(Vector3::Lerp(p0, p1, t), Quaternion::Lerp(q0, q1, t));
 }
 
 void Kora_DailyRun::Finish() {

@@ -21,6 +21,7 @@ public:
     static constexpr const char* kScene = "HighwayNight";
     static constexpr const char* kRequestKey = "DailyRunRequested";  // 1: the next night play is daily
     static constexpr const char* kGhostFile = "DailyGhost.bin";
+    static constexpr float kGhostAlpha = 0.35f;
 
     // Days since 1970-01-01 for "YYYY-MM-DD"; nothing for a malformed or impossible date.
     static std::optional<int> ParseDay(const std::string& date);
@@ -50,6 +51,10 @@ public:
 private:
     explicit Kora_DailyRun(std::filesystem::path dataDir) : dataDir_(std::move(dataDir)) {}
     void Begin(World& world);
+    // The ghost car: see-through copies of the player car's meshes under one object, with no body,
+    // collider or trigger, so it can touch nothing in the play.
+    void BuildGhost(World& world, SceneObject& car);
+    void MoveGhost();
 
     std::filesystem::path dataDir_;
     bool requested_ = false;
@@ -61,6 +66,7 @@ private:
     double seconds_ = 0;  // game seconds played
     Vector3 last_;
     Handle<SceneObject> player_;
+    Handle<SceneObject> ghostCar_;
     Kora_GhostRecording recording_;  // this play
     Kora_GhostRecording ghost_;      // the day's best so far, replayed beside the player
 };
