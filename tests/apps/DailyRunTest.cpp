@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -100,6 +101,25 @@ TEST(DailyRun, ADamagedGhostIsIgnoredWithOneLine) {
         EXPECT_EQ(Count(r.out, "racing the day's best"), 0) << damage;
     }
     std::filesystem::remove_all(data);
+}
+
+TEST(DailyRun, TheMenusStoredRequestPlaysTodaysRunOnce) {
+    // The Daily button stores "DailyRunRequested" and loads the night highway; the run it gets is
+    // today's, whatever --seed says, and the request is used up.
+    const auto asked = FreshDataDir("asked");
+    const auto direct = FreshDataDir("direct");
+    ASSERT_EQ(RunKora("prefs set DailyRunRequested 1 --data-dir " + asked.string()).code, 0);
+    const std::time_t now = std::time(nullptr);
+    char today[16];
+    std::strftime(today, sizeof today, "%Y-%m-%d", std::gmtime(&now));
+    auto a = RunKora("--headless --scene HighwayNight --seed 99 --autopilot --seconds 10 --data-dir " + asked.string());
+    auto b = RunKora(std::string("--headless --autopilot --seconds 10 --daily ") + today + " --data-dir " +
+                     direct.string());
+    EXPECT_EQ(Summary(a.out)["poseHash"], Summary(b.out)["poseHash"]);
+    EXPECT_EQ(Summary(a.out)["dailySeed"], Summary(b.out)["dailySeed"]);
+    EXPECT_EQ(RunKora("prefs get DailyRunRequested --data-dir " + asked.string()).out, "0\n");
+    std::filesystem::remove_all(asked);
+    std::filesystem::remove_all(direct);
 }
 
 TEST(DailyRun, RefusesADateThatDoesNotExist) {
