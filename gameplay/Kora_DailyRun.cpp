@@ -74,8 +74,10 @@ void Kora_DailyRun::Request(World& world, int day) {
 }
 
 void Kora_DailyRun::OnSceneLoaded(World& world) {
+    const bool wasDaily = active_;
     Finish();  // leaving a daily play ends it
     if (world.ActiveSceneName() != kScene) return;
+    if (wasDaily) Request(world, day_);  // "Restart" on the panel plays the same day again
     StoredSettings& store = StoredSettings::Current();
     if (!requested_ && store.GetInt(kRequestKey) == 1) Request(world, TodayUtc());
     if (!requested_) return;

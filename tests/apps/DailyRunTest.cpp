@@ -122,6 +122,19 @@ TEST(DailyRun, TheMenusStoredRequestPlaysTodaysRunOnce) {
     std::filesystem::remove_all(direct);
 }
 
+TEST(DailyRun, RestartFromThePauseMenuPlaysTheSameDayAgainAgainstItsGhost) {
+    const auto data = FreshDataDir("restart");
+    std::filesystem::create_directories(data);
+    const auto script = data / "restart.txt";
+    std::ofstream(script) << "wait 3\nkey Escape\nwait 0.3\nclick PauseCanvas/OptionsMenu/Panel/Restart\nwait 2\nquit\n";
+    auto r = RunKora("--headless --autopilot --seconds 20 --daily 2026-12-24 --script " + script.string() +
+                     " --data-dir " + data.string());
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(Count(r.out, "Daily run of day"), 2) << r.out;
+    EXPECT_EQ(Count(r.out, "racing the day's best"), 1) << r.out;
+    std::filesystem::remove_all(data);
+}
+
 TEST(DailyRun, RefusesADateThatDoesNotExist) {
     for (const char* date : {"2026-02-30", "2026-13-01", "26-12-24", "2026-12-2x"}) {
         auto r = RunKora(std::string("--headless --daily ") + date);
