@@ -14,7 +14,7 @@ const char* Usage() {
            "       [--resolution-scale 0.5..1]   the 3D view's share of the window, whatever the level\n"
            "       [--screenshot FILE --at SECONDS] [--script FILE]      open the game window\n"
            "  kora --headless [--scene NAME] [--seconds S] [--dt D] [--seed N] [--data-dir DIR]\n"
-           "       [--autopilot] [--no-drain] [--no-crash] [--traffic N] [--script FILE]\n"
+           "       [--daily YYYY-MM-DD] [--autopilot] [--no-drain] [--no-crash] [--traffic N] [--script FILE]\n"
            "                                    run without window or sound; prints one JSON line\n"
            "  --audio-file FILE.wav             (either) record the sound to a WAV file on the game's\n"
            "                                    clock, with FILE.wav.marks listing what played when\n"
@@ -109,6 +109,16 @@ std::optional<Options> ParseCommandLine(int argc, char** argv, std::string& erro
             const char* v = value("a directory");
             if (!v) return std::nullopt;
             o.dataDir = v;
+        } else if (arg == "--daily") {
+            const char* v = value("a date, YYYY-MM-DD");
+            if (!v) return std::nullopt;
+            const std::string date = v;
+            bool shaped = date.size() == 10 && date[4] == '-' && date[7] == '-';
+            for (size_t k = 0; shaped && k < date.size(); ++k)
+                if (k != 4 && k != 7 && (date[k] < '0' || date[k] > '9')) shaped = false;
+            if (!shaped) return error = "--daily: bad date \"" + date + "\" (YYYY-MM-DD)", std::nullopt;
+            o.daily = date;
+            if (o.scene.empty()) o.scene = "HighwayNight";
         } else if (arg == "--autopilot") {
             o.autopilot = true;
         } else if (arg == "--no-drain") {

@@ -14,6 +14,7 @@ struct Options {
     double dt = 1.0 / 60;        // --dt D: fixed frame time of the headless runner
     unsigned long long seed = 1; // --seed N
     std::string dataDir;         // --data-dir DIR (else KORA_DATA_DIR or the XDG data directory)
+    std::string daily;           // --daily YYYY-MM-DD: that day's daily night highway (checked)
     bool autopilot = false;      // --autopilot: a bot drives the player's car
     bool noDrain = false;        // --no-drain: the battery never empties (benchmarks only)
     bool noCrash = false;        // --no-crash: hitting traffic does not end the play (benchmarks only)

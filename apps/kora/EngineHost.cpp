@@ -33,6 +33,7 @@
 #include "platform/services/Device.h"
 #endif
 #ifdef HAS_KORA_GAMEPLAY
+#include "gameplay/Kora_DailyRun.h"
 #include "gameplay/Kora_PlayerHandler.h"
 #endif
 #ifdef HAS_KORA_HIGHWAY
@@ -67,7 +68,9 @@ bool EngineHost::Start(std::string& error) {
         script.fileName = options_.script;
     }
 #endif
-    StoredSettings::Open(options_.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(options_.dataDir));
+    const std::filesystem::path dataDir =
+        options_.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(options_.dataDir);
+    StoredSettings::Open(dataDir);
     auto settings = Content::LoadProjectSettings(error);
     if (!settings) return false;
     if (settings->buildList.empty()) {
@@ -149,6 +152,17 @@ bool EngineHost::Start(std::string& error) {
     world.OwnSystem(Tweens::Install(world));
 #endif
     world.OwnSystem(std::make_unique<RunWatcher>(options_.autopilot));
+#ifdef HAS_KORA_GAMEPLAY
+    Kora_DailyRun& daily = Kora_DailyRun::Install(world, dataDir);
+    if (!options_.daily.empty()) {
+        const auto day = Kora_DailyRun::ParseDay(options_.daily);
+        if (!day) {
+            error = "--daily: no such date \"" + options_.daily + "\"";
+            return false;
+        }
+        daily.Request(world, *day);
+    }
+#endif
 #ifdef HAS_KORA_RENDER
     renderer_ = RenderSystem::Create(world, window_.get());
 #ifdef HAS_KORA_UI

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <numeric>
 #include <vector>
 
@@ -12,7 +13,40 @@
 #include "platform/core/Log.h"
 #include "platform/core/RunReport.h"
 
+#ifdef HAS_KORA_PHYSICS
+#include "platform/physics/RigidBody.h"
+#endif
+#ifdef HAS_KORA_GAMEPLAY
+#include "gameplay/Kora_DailyRun.h"
+#endif
+
 namespace kora::app {
+namespace {
+
+// FNV-1a over the bits of every body's position and rotation, in scene order: two runs that
+// simulated the same thing print the same value.
+std::string PoseHash(World& world) {
+    uint64_t h = 1469598103934665603ull;
+#ifdef HAS_KORA_PHYSICS
+    auto mix = [&h](float v) {
+        uint32_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        for (int i = 0; i < 4; ++i) h = (h ^ ((bits >> (8 * i)) & 0xff)) * 1099511628211ull;
+    };
+    for (RigidBody* body : world.FindComponents<RigidBody>(/*includeInactive=*/true)) {
+        const Vector3 p = body->GetTransform().Position();
+        const Quaternion q = body->GetTransform().Rotation();
+        for (float v : {p.x, p.y, p.z, q.x, q.y, q.z, q.w}) mix(v);
+    }
+#else
+    (void)world;
+#endif
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+    return text;
+}
+
+}  // namespace
 
 int RunHeadless(const Options& o) {
     EngineHost host(o, true);
@@ -42,7 +76,11 @@ int RunHeadless(const Options& o) {
     }
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
 
+#ifdef HAS_KORA_GAMEPLAY
+    if (Kora_DailyRun* daily = Kora_DailyRun::Instance()) daily->Finish();
+#endif
     nlohmann::json line;
+    line["poseHash"] = PoseHash(world);
     line["frames"] = ran;
     line["fixedSteps"] = world.FixedStepCount();
     line["gameSeconds"] = world.time.time;
