@@ -5,6 +5,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/vehicle/Autopilot.h"
 
 namespace kora {
 
@@ -12,9 +13,16 @@ KORA_REGISTER_COMPONENT(Kora_TurretTargeting);
 
 void Kora_TurretTargeting::OnFrame() {
     sinceLook_ += Time().deltaTime;
-    if (sinceLook_ < lookEvery) return;
-    sinceLook_ = 0;
-    Pick();
+    if (sinceLook_ >= lookEvery) {
+        sinceLook_ = 0;
+        Pick();
+    }
+    // A car on autopilot shoots for itself whenever the gun is loaded and has something to aim at.
+    TankGunController* g = gun.Get();
+    if (!g || !g->IsLoaded() || !g->target.Get()) return;
+    Transform* root = &GetTransform();
+    while (Transform* up = root->Parent()) root = up;
+    if (auto* pilot = root->Owner().GetComponent<Autopilot>(); pilot && pilot->IsActiveAndEnabled()) g->PressFire();
 }
 
 void Kora_TurretTargeting::Pick() {

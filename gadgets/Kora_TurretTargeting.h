@@ -1,7 +1,8 @@
 #pragma once
 // Picks what the tank's gun aims at: the nearest car ahead of the tank (an opponent or a traffic
 // car: any free body heavy enough to be a car) within `range`, looked up a few times a second.
-// With none the gun's target is cleared and it looks straight ahead.
+// With none the gun's target is cleared and it looks straight ahead. While the car's autopilot
+// drives, it also presses the trigger whenever the gun is loaded and has a target.
 
 #include "platform/core/Component.h"
 #include "platform/core/Field.h"

@@ -7,6 +7,7 @@
 #include "platform/audio/AudioClips.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/ComponentRegistry.h"
+#include "platform/core/RunReport.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
 #include "platform/physics/BoxCollider.h"
@@ -80,6 +81,7 @@ void TankGunController::OnStart() {
         box->Owner().tag = "Player";
     }
     joint = GetComponent<HingeJoint>();
+    RunReport::Add("shots", 0);  // a run with a gun reports its shots, none fired included
 }
 
 void TankGunController::OnFrame() {
@@ -113,6 +115,7 @@ void TankGunController::Shooting() {
     loadingTime = 0;
     --ammo;
     ++shots_;
+    RunReport::Add("shots", 1);
 }
 
 void TankGunController::ShootingSoundEffect() {
