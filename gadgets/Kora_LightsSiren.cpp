@@ -10,6 +10,14 @@ namespace kora {
 
 KORA_REGISTER_COMPONENT(Kora_LightsSiren);
 
+void Kora_LightsSiren::Fields(FieldVisitor& f, Kora_LightsSiren& c) {
+    f("sirenOn", c.sirenOn);
+    f("flashLightsOn", c.flashLightsOn);
+    f("lightGroup1", c.lightGroup1);
+    f("lightGroup2", c.lightGroup2);
+    f("headLights", c.headLights);
+}
+
 namespace {
 constexpr float kFlashIntensity = 3;
 constexpr float kFlashRate = 50;  // fraction of the way per second, toward full

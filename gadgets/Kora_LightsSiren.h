@@ -23,13 +23,7 @@ public:
     std::vector<Handle<Light>> lightGroup2;
     std::vector<Handle<Light>> headLights;
 
-    static void Fields(FieldVisitor& f, Kora_LightsSiren& c) {
-        f("sirenOn", c.sirenOn);
-        f("flashLightsOn", c.flashLightsOn);
-        f("lightGroup1", c.lightGroup1);
-        f("lightGroup2", c.lightGroup2);
-        f("headLights", c.headLights);
-    }
+    static void Fields(FieldVisitor& f, Kora_LightsSiren& c);
 
     void OnFrame() override;
 

@@ -13,6 +13,12 @@ namespace kora {
 
 KORA_REGISTER_COMPONENT(Kora_VehicleHorn);
 
+void Kora_VehicleHorn::Fields(FieldVisitor& f, Kora_VehicleHorn& c) {
+    f("clip", c.clip);
+    f("siren", c.siren);
+    f("sirenClip", c.sirenClip);
+}
+
 void Kora_VehicleHorn::OnCreated() {
     ListenMessage("Horn", [this] { Sound(); });
 }

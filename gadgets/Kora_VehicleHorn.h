@@ -20,11 +20,7 @@ public:
     Handle<Kora_LightsSiren> siren;     // empty: a plain horn
     std::string sirenClip = "Siren";    // looped while the siren is on
 
-    static void Fields(FieldVisitor& f, Kora_VehicleHorn& c) {
-        f("clip", c.clip);
-        f("siren", c.siren);
-        f("sirenClip", c.sirenClip);
-    }
+    static void Fields(FieldVisitor& f, Kora_VehicleHorn& c);
 
     void OnCreated() override;
     void OnFrame() override;
