@@ -2,6 +2,7 @@
 // the police lights on the game clock.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "gadgets/Kora_ChopperSledge.h"
@@ -104,12 +105,14 @@ TEST_F(GunAndLightsTest, TheTurretSteersTowardItsTargetAndStraightAheadWithout) 
     TankGunController* gun = MakeGun();
     SceneObject* mark = world->CreateObject("Target");
     struct Case { Vector3 at; float steer; };
-    for (Case c : {Case{{0, 5, 20}, 0}, Case{{20, 5, 0}, 1}, Case{{-20, 5, 0}, -1}}) {
+    // A target at the turret's own centre has no direction: no turn rather than a non-finite torque.
+    for (Case c : {Case{{0, 5, 20}, 0}, Case{{20, 5, 0}, 1}, Case{{-20, 5, 0}, -1}, Case{{0, 5, 0}, 0}}) {
         mark->GetTransform().SetPosition(c.at);
         gun->target = &mark->GetTransform();
         turret->GetTransform().SetRotation({});
         gun->Aim(0.02f);
         EXPECT_NEAR(gun->inputSteer, c.steer, 1e-5f);
+        EXPECT_TRUE(std::isfinite(barrel->GetTransform().Rotation().w));
     }
     gun->target = nullptr;
     gun->Aim(0.02f);
