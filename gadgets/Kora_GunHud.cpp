@@ -17,6 +17,8 @@ KORA_UI_ACTION(Kora_GunHud, Fire);
 KORA_UI_ACTION(Kora_GunHud, Horn);
 
 namespace {
+constexpr int kFramesBetweenLooks = 15;
+
 void Show(Handle<SceneObject>& object, bool shown) {
     if (SceneObject* o = object.Get(); o && o->ActiveSelf() != shown) o->SetActive(shown);
 }
@@ -39,7 +41,11 @@ void Kora_GunHud::FindCar() {
 }
 
 void Kora_GunHud::OnFrame() {
-    FindCar();
+    // The scene-wide tag search is not free: a few looks a second are enough to follow a respawn.
+    if (--framesToLook_ <= 0 || !car_.Get()) {
+        framesToLook_ = kFramesBetweenLooks;
+        FindCar();
+    }
     TankGunController* gun = gun_.Get();
     Show(fireButton, gun != nullptr);
     Show(hornButton, horn_.Get() != nullptr);

@@ -36,6 +36,7 @@ private:
     Handle<SceneObject> car_;
     Handle<TankGunController> gun_;
     Handle<Kora_VehicleHorn> horn_;
+    int framesToLook_ = 0;
 };
 
 }  // namespace kora
