@@ -36,7 +36,7 @@ namespace {
 constexpr const char* kCoinsKey = "TotalEarning";
 constexpr const char* kChosenCarKey = "SelectedVehicleIndex";
 constexpr const char* kSceneKey = "SceneIndex";  // holds the scene's name
-constexpr int kSoldCars = 5;                     // cars with an ownership key
+constexpr int kSoldCars = 7;                     // cars with an ownership key
 constexpr int kRewardCoins = 100;
 
 void SetShown(Handle<SceneObject>& o, bool shown) {
@@ -72,6 +72,8 @@ void VehicleSelection::Fields(FieldVisitor& f, VehicleSelection& c) {
     f("Vehicle3Price", c.Vehicle3Price);
     f("Vehicle4Price", c.Vehicle4Price);
     f("Vehicle5Price", c.Vehicle5Price);
+    f("Vehicle6Price", c.Vehicle6Price);
+    f("Vehicle7Price", c.Vehicle7Price);
     f("unlockDialog", c.unlockDialog);
     f("insuficientCash", c.insuficientCash);
     f("vehiclepricetext", c.vehiclepricetext);
@@ -117,6 +119,10 @@ std::optional<int> VehicleSelection::ChargedPrice(int index) const {
             return Vehicle4Price;
         case 4:
             return Vehicle5Price;
+        case 5:
+            return Vehicle6Price;
+        case 6:
+            return Vehicle7Price;
         default:
             return std::nullopt;
     }

@@ -45,6 +45,7 @@ public:
     std::vector<Handle<SceneObject>> vehicleList;  // the cars on show, one per index
     std::vector<Handle<SceneObject>> vehicles;
     int Vehicle2Price = 0, Vehicle3Price = 0, Vehicle4Price = 0, Vehicle5Price = 0;  // charged, cars 1..4
+    int Vehicle6Price = 0, Vehicle7Price = 0;  // the gadget cars, 5 and 6
     Handle<SceneObject> unlockDialog;                                                // buy confirmation
     Handle<SceneObject> insuficientCash;                                             // not enough coins
     std::vector<int> vehiclepricetext;  // shown on the price label, one per index

@@ -17,6 +17,7 @@ const std::vector<BuiltinClip>& BuiltinClipList() {
         {"LevelFailed", &builtin::LevelFailed, false},
         {"Siren", &builtin::Siren, true},
         {"Crunch", &builtin::Crunch, false},
+        {"TankShot", &builtin::TankShot, false},
         {"Wolf", &builtin::Wolf, false},
         {"Owl", &builtin::Owl, false},
         {"TrafficEngine", &builtin::TrafficEngine, true},

@@ -28,6 +28,7 @@ synth::SampleBuffer EngineStart();
 synth::SampleBuffer Horn();
 synth::SampleBuffer Siren();
 synth::SampleBuffer Crunch();
+synth::SampleBuffer TankShot();
 // PickupSounds.cpp
 synth::SampleBuffer Coin();
 synth::SampleBuffer BatteryBuzz();

@@ -124,4 +124,28 @@ SampleBuffer Crunch() {
     return out;
 }
 
+SampleBuffer TankShot() {
+    // A toy cannon: a sharp pop of filtered noise over a deep thud that drops in pitch, with a
+    // short rumbling tail.
+    const int rate = kEffectRate;
+    SampleBuffer out(rate, 1, 0.9f);
+    Noise noise(0x7A11u);
+    Biquad pop(Biquad::Kind::LowPass, rate, 3800, 0.8f);
+    Biquad rumble(Biquad::Kind::LowPass, rate, 420, 0.7f);
+    double phase = 0;
+    for (size_t i = 0; i < out.Frames(); ++i) {
+        float t = static_cast<float>(i) / rate;
+        float hz = 55.0f + 160.0f * Decay(t, 0.04f);
+        phase += hz / rate;
+        float thud = std::sin(kTwoPi * static_cast<float>(phase - std::floor(phase))) * Decay(t, 0.18f);
+        float white = noise.White();
+        float crack = pop.Process(white) * Decay(t, 0.035f) * std::min(1.0f, t / 0.001f);
+        float tail = rumble.Process(white) * Decay(t, 0.3f);
+        out.samples[i] = thud * 1.0f + crack * 1.3f + tail * 1.6f;
+    }
+    out.FadeOut(0.1f);
+    out.NormalizePeak(0.9f);
+    return out;
+}
+
 }  // namespace kora::builtin

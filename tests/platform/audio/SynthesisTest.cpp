@@ -52,6 +52,7 @@ TEST(SynthesisTest, NamedClipsExistWithPlausibleLengths) {
         {"Slide", 0.1, 0.8},       {"LevelComplete", 1, 5},  {"LevelFailed", 1, 5},     {"Siren", 1, 8},
         {"Wolf", 1, 5},            {"Owl", 0.5, 3},          {"TrafficEngine", 0.5, 4}, {"MusicMenu", 8, 20},
         {"MusicFreeRoam", 8, 20},  {"MusicHighway", 8, 20},   {"Crunch", 0.3, 1.5},
+        {"TankShot", 0.3, 1.5},
     };
     ASSERT_EQ(std::size(cases), BuiltinClipList().size()) << "a built-in clip without a length check here";
     for (const Case& c : cases) {
