@@ -90,8 +90,9 @@ TEST(HighwayRun, AKillAtTheGameOverPanelKeepsThePlaysCoins) {
     posix_spawn_file_actions_destroy(&quiet);
 
     // The coins are stored at the game over; the panel follows 2 game seconds later.
+    // A patient limit: under the sanitizers on a busy machine the play takes tens of seconds.
     int seen = -1;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (seen < 0 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         seen = StoredCoins(dataDir);
@@ -100,7 +101,7 @@ TEST(HighwayRun, AKillAtTheGameOverPanelKeepsThePlaysCoins) {
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
-    ASSERT_EQ(seen, coins) << "not stored within 20 s of the start (the play ends after a few seconds)";
+    ASSERT_EQ(seen, coins) << "not stored within 120 s of the start";
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the run ended before it was killed";
     EXPECT_EQ(StoredCoins(dataDir), coins);
     std::filesystem::remove_all(data);
