@@ -28,6 +28,8 @@ constexpr float kSlowLeadMs = 8;            // a car ahead slower than this is f
 constexpr float kSlowLeadGapPerMs = 2;      //   m more per m/s it is slower
 constexpr float kLaneGainMs = 3;            // m/s a lane must promise over ours to be worth a change
 constexpr float kPerLaneCrossedMs = 2;      // m/s a lane further across counts less per lane crossed
+constexpr float kSwerveSideMs = 2.5f;       // sideways speed of a swerve, steered by where the car is
+constexpr float kSideLeadSeconds = 0.4f;    // faster sideways: steered by where it is this much later
 Vector3 Flat(Vector3 v) { return {v.x, 0, v.z}; }
 }  // namespace
 
@@ -144,6 +146,7 @@ void Autopilot::ViewLanes(float speedMs, float spacing) {
     Bounds area{{(*lo + *hi) / 2, pos.y + 0.6f, pos.z + (ahead - behind) / 2},
                 {(*hi - *lo) / 2 + spacing, 2, (ahead + behind) / 2}};
     watch_.Look(area, 1u << layer, GetComponent<RigidBody>(), static_cast<float>(Time().time));
+    ahead_.clear();
 
     for (const TrafficWatch::Car& car : watch_.Cars()) {
         float minX = 0, maxX = 0;
@@ -154,11 +157,12 @@ void Autopilot::ViewLanes(float speedMs, float spacing) {
         // car (it is about to brake), can stop within a second: traffic brakes far harder than we can.
         const float moving = std::max(car.velocity.z, 0.0f);
         const bool stopped = car.signal == TrafficWatch::Signal::Hazard;
-        const bool crawls = car.braking || CloseBehindAnother(car, minX, maxX);
+        const bool crawls = car.braking || CloseBehindAnother(car, minX, maxX, spacing);
         const float keeps = stopped || crawls ? 0 : moving;
         // A car braking for the car ahead of it slows to a crawl and keeps crawling until that car
         // has drawn away: the lane is as good as blocked for a few seconds.
         const float flow = stopped ? 0 : crawls ? std::min(moving, kCrawlMs) : moving;
+        if (dz > lengths) ahead_.push_back({minX, maxX, dz - lengths, keeps, flow});
         for (int i = 0; i < n; ++i) {
             LaneView& lane = lanes_[static_cast<size_t>(i)];
             const float half = ownHalfWidth_ + kLaneMarginM;
@@ -182,12 +186,15 @@ void Autopilot::ViewLanes(float speedMs, float spacing) {
     }
 }
 
-bool Autopilot::CloseBehindAnother(const TrafficWatch::Car& car, float minX, float maxX) const {
+bool Autopilot::CloseBehindAnother(const TrafficWatch::Car& car, float minX, float maxX, float spacing) const {
     const float front = car.bounds.Max().z;
     for (const TrafficWatch::Car& other : watch_.Cars()) {
         if (&other == &car) continue;
         const Bounds& b = other.bounds;
-        if (b.Max().x < minX || b.Min().x > maxX) continue;
+        // A car cutting in ahead of it makes it brake as hard as one already there.
+        float otherMin = 0, otherMax = 0;
+        PredictedSpan(other, spacing, otherMin, otherMax);
+        if (otherMax < minX || otherMin > maxX) continue;
         const float gap = b.Min().z - front;
         if (gap > -0.5f && gap < kTrafficBrakeGapM) return true;
     }
@@ -208,7 +215,28 @@ bool Autopilot::CanEnter(int lane, float speedMs) const {
 float Autopilot::PassCloseX(float laneX, float spacing) const {
     if (spacing <= 0) return laneX;
     Vector3 pos = GetTransform().Position();
+    const float speedMs = std::max(Vector3::Dot(Flat(GetTransform().Forward()), Vector3::Forward()), 0.0f) *
+                          (GetComponent<RigidBody>() ? std::max(GetComponent<RigidBody>()->Velocity().z, 0.0f) : 0.0f);
     float bestDz = kInf, aim = laneX;
+    // Every car we draw level with soon bounds the aim: passing one close must never put us into
+    // another, above all one halfway between lanes that the lane views do not see in ours.
+    float lo = laneX - spacing / 3, hi = laneX + spacing / 3;
+    const float slot = ownHalfWidth_ + kLaneMarginM;
+    for (const TrafficWatch::Car& car : watch_.Cars()) {
+        const Bounds& b = car.bounds;
+        const float rel = b.center.z - pos.z;
+        const float lengths = b.extents.z + ownHalfLength_;
+        if (rel < -lengths - 1 || rel > lengths + 8 + speedMs) continue;
+        float minX = 0, maxX = 0;
+        PredictedSpan(car, spacing, minX, maxX);
+        const bool level = std::fabs(rel) < lengths + 0.5f;
+        // A car ahead in our lane's own slot is followed, not passed; one beside us is kept off
+        // on the side it is on.
+        if (!level && maxX > laneX - slot && minX < laneX + slot) continue;
+        const float from = level ? pos.x : laneX;
+        if (b.center.x > from) hi = std::min(hi, minX - passCloseM - ownHalfWidth_);
+        else lo = std::max(lo, maxX + passCloseM + ownHalfWidth_);
+    }
     for (const TrafficWatch::Car& car : watch_.Cars()) {
         const Bounds& b = car.bounds;
         float dx = b.center.x - laneX;
@@ -220,16 +248,20 @@ float Autopilot::PassCloseX(float laneX, float spacing) const {
         const bool signalsToUs = (dx > 0 && car.signal == TrafficWatch::Signal::Left) ||
                                  (dx < 0 && car.signal == TrafficWatch::Signal::Right) ||
                                  car.velocity.x * dx < -0.3f * std::fabs(dx) / spacing;
-        if (signalsToUs) return laneX - Mathf::Sign(dx) * spacing / 6;
-        if (car.signal == TrafficWatch::Signal::Hazard) continue;
+        if (signalsToUs) {
+            aim = laneX - Mathf::Sign(dx) * spacing / 6;
+            break;
+        }
+        // Stopped cars are passed with room: they are often crashed, turned or about to be hit.
+        if (car.signal == TrafficWatch::Signal::Hazard || car.velocity.z < 1) continue;
         float dz = std::fabs(rel);
         if (dz >= bestDz) continue;
         bestDz = dz;
-        // Just clear of the car's near side, but never more than a third of a lane off centre.
-        float side = dx > 0 ? b.Min().x - passCloseM - ownHalfWidth_ : b.Max().x + passCloseM + ownHalfWidth_;
-        aim = Mathf::Clamp(side, laneX - spacing / 3, laneX + spacing / 3);
+        // Just clear of the car's near side.
+        aim = dx > 0 ? b.Min().x - passCloseM - ownHalfWidth_ : b.Max().x + passCloseM + ownHalfWidth_;
     }
-    return aim;
+    // Hemmed in on both sides: the middle of the room there is.
+    return lo <= hi ? Mathf::Clamp(aim, lo, hi) : (lo + hi) / 2;
 }
 
 float Autopilot::Whisker(float yawDegrees, float length) const {
@@ -361,7 +393,12 @@ void Autopilot::DriveLanes(VehicleController& car, float dt, float& throttle, fl
     if (laneSteering == LaneSteering::Sideways) {
         // Beyond a small dead band, a firm input toward the lane (the helpers read inputs under
         // 0.25 as "hold straight"), easing off as the car arrives.
-        float dx = aimX - pos.x;
+        // Toward where the car will be in a moment: its sideways speed fades slowly, and steering
+        // only by where it is now overshoots the lane (at a crawl by whole lanes).
+        const RigidBody* rb = GetComponent<RigidBody>();
+        // A small sideways speed is left alone: the swerves past traffic need it.
+        const float vxs = rb ? rb->Velocity().x : 0.0f;
+        float dx = aimX - pos.x - Mathf::Sign(vxs) * std::max(std::fabs(vxs) - kSwerveSideMs, 0.0f) * kSideLeadSeconds;
         // Slow, the same input moves the car sideways much less: then steer harder.
         const bool slow = speedMs < kFirmSteeringBelowMs;
         steer = std::fabs(dx) < 0.25f ? 0.0f
@@ -371,25 +408,34 @@ void Autopilot::DriveLanes(VehicleController& car, float dt, float& throttle, fl
         steer = SteerToward({aimX, pos.y, pos.z + std::max(aimAheadM, 2.0f) + speedMs * 0.3f});
     }
 
-    // Follow the nearest car ahead in every lane the car covers now or is heading for: a speed from
-    // which a firm stop ends a few metres short of where that car will be.
+    // Follow every car ahead that the car's path to its aim crosses: from where it is now to the
+    // aim, its own width and a margin to each side (a car halfway between lanes is seen too).
     float desired = targetSpeedKmh;
     const RigidBody* body = GetComponent<RigidBody>();
-    for (int i = 0; i < n; ++i) {
-        const bool covered = std::fabs(laneX[i] - pos.x) < 2 * ownHalfWidth_ + kLaneMarginM;
-        if (!covered && i != targetLane_) continue;
-        const LaneView& v = lanes_[static_cast<size_t>(i)];
-        if (v.gapAhead > 1e8f) continue;
-        // A lane being left is no reason to brake when the car will be out of it well before it
-        // would reach the car ahead there.
-        if (i != targetLane_ && body) {
-            const float awayMs = body->Velocity().x * Mathf::Sign(laneX[targetLane_] - laneX[i]);
-            const float toClear = 2 * ownHalfWidth_ + kLaneMarginM - std::fabs(laneX[i] - pos.x);
-            const float closing = speedMs - v.flowAhead;
-            if (awayMs > 0.3f && (closing <= 0 || toClear / awayMs < 0.7f * (v.gapAhead / closing))) continue;
+    const float sideMs = body ? body->Velocity().x : 0.0f;
+    const float margin = 0.15f;
+    const float pathMin = std::min(pos.x, aimX) - ownHalfWidth_ - margin;
+    const float pathMax = std::max(pos.x, aimX) + ownHalfWidth_ + margin;
+    const float aimMin = aimX - ownHalfWidth_ - margin, aimMax = aimX + ownHalfWidth_ + margin;
+    for (const Ahead& a : ahead_) {
+        if (a.maxX < pathMin || a.minX > pathMax) continue;
+        // One only where the car is now is no reason to brake when the car will be clear of it
+        // well before it would reach it.
+        if (a.maxX < aimMin || a.minX > aimMax) {
+            const float dir = Mathf::Sign(aimX - pos.x);
+            const float awayMs = sideMs * dir;
+            const float toClear = dir > 0 ? a.maxX + margin - (pos.x - ownHalfWidth_) : pos.x + ownHalfWidth_ - (a.minX - margin);
+            const float closing = speedMs - a.flow;
+            if (awayMs > 0.3f && (closing <= 0 || toClear / awayMs < 0.7f * (a.gap / closing))) continue;
         }
         // Further back from a slow car: below the road's brake lock the car only coasts, and the
         // room lets the car ahead draw away or a lane open before we reach it.
+        const float keepGap = 3 + kSlowLeadGapPerMs * std::max(0.0f, kSlowLeadMs - a.flow);
+        const float safe = a.keeps + std::sqrt(2 * std::max(brakingMs2, 1.0f) * std::max(a.gap - keepGap, 0.0f));
+        desired = std::min(desired, 3.6f * safe);
+    }
+    // And the lane being changed to.
+    if (const LaneView& v = lanes_[static_cast<size_t>(targetLane_)]; v.gapAhead < 1e8f) {
         const float keepGap = 3 + kSlowLeadGapPerMs * std::max(0.0f, kSlowLeadMs - v.flowAhead);
         const float safe = v.speedAhead + std::sqrt(2 * std::max(brakingMs2, 1.0f) * std::max(v.gapAhead - keepGap, 0.0f));
         desired = std::min(desired, 3.6f * safe);

@@ -97,8 +97,9 @@ private:
     float PassCloseX(float laneCentreX, float laneSpacing) const;
     // Fills lanes_ from what the watch sees.
     void ViewLanes(float speedMs, float laneSpacing);
-    // Whether another car is close ahead of `car` within the span minX..maxX (so it will brake).
-    bool CloseBehindAnother(const TrafficWatch::Car& car, float minX, float maxX) const;
+    // Whether another car is close ahead of `car` within the span minX..maxX, or is moving there
+    // (so it will brake).
+    bool CloseBehindAnother(const TrafficWatch::Car& car, float minX, float maxX, float spacing) const;
     // Whether the car may move into lane `lane` now at speedMs.
     bool CanEnter(int lane, float speedMs) const;
     // The span of world X a car will cover in the next seconds: its own box, stretched to the lane it
@@ -119,6 +120,12 @@ private:
     Vector3 lastPosition_;
     TrafficWatch watch_;
     std::vector<LaneView> lanes_;
+    // Each car ahead at the last decision: the span of X it covers soon, the gap to its tail and
+    // the speeds it is sure (keeps) and likely (flow) to hold.
+    struct Ahead {
+        float minX, maxX, gap, keeps, flow;
+    };
+    std::vector<Ahead> ahead_;
     float ownHalfWidth_ = 0.5f, ownHalfLength_ = 1.2f;  // of the car's solid box, measured at the start
     float stuckTimer_ = 0;
     float reverseTimer_ = 0;
