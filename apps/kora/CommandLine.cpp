@@ -16,6 +16,8 @@ const char* Usage() {
            "  kora --headless [--scene NAME] [--seconds S] [--dt D] [--seed N] [--data-dir DIR]\n"
            "       [--daily YYYY-MM-DD] [--autopilot] [--no-drain] [--no-crash] [--traffic N] [--script FILE]\n"
            "                                    run without window or sound; prints one JSON line\n"
+           "  --watch | --no-watch              (either) reload content files that change while the game\n"
+           "                                    runs (on by default in the window of a development build)\n"
            "  --audio-file FILE.wav             (either) record the sound to a WAV file on the game's\n"
            "                                    clock, with FILE.wav.marks listing what played when\n"
            "  kora --check-content              load every scene, prefab and asset; exit 0, or 2\n"
@@ -127,6 +129,8 @@ std::optional<Options> ParseCommandLine(int argc, char** argv, std::string& erro
             o.noCrash = true;
         } else if (arg == "--quiet") {
             o.quiet = true;
+        } else if (arg == "--watch" || arg == "--no-watch") {
+            o.watch = arg == "--watch" ? 1 : 0;
         } else if (arg == "--traffic") {
             const char* v = value("a number of cars");
             if (!v) return std::nullopt;

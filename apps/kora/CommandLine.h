@@ -27,6 +27,7 @@ struct Options {
     float resolutionScale = -1;  // --resolution-scale 0.5..1: the 3D view's share of the window, fixed
     int width = 1280, height = 720;  // --size WxH
     bool quiet = false;          // --quiet: no log echo on stderr
+    int watch = -1;              // --watch 1 / --no-watch 0; -1: on in a development build's window
     std::vector<std::string> prefsArgs;  // prefs list | get KEY | set KEY VALUE | set-text KEY VALUE
 };
 

@@ -2,7 +2,9 @@
 
 #include "apps/kora/RunWatcher.h"
 #include "platform/core/Content.h"
+#include "platform/core/ContentWatcher.h"
 #include "platform/core/Log.h"
+#include "platform/storage/DataAsset.h"
 #include "platform/storage/StoredSettings.h"
 
 #ifdef HAS_KORA_PHYSICS
@@ -152,6 +154,19 @@ bool EngineHost::Start(std::string& error) {
     world.OwnSystem(Tweens::Install(world));
 #endif
     world.OwnSystem(std::make_unique<RunWatcher>(options_.autopilot));
+    // Content reloads while the game runs: a development build's window, or whoever asks.
+#ifdef KORA_DEV_TOOLS
+    const bool watchByDefault = !headless_;
+#else
+    const bool watchByDefault = false;
+#endif
+    if (options_.watch == 1 || (options_.watch < 0 && watchByDefault)) {
+        ContentWatcher::AssetReloader reloadAsset;
+#ifdef HAS_KORA_STORAGE
+        reloadAsset = [](const std::string& name, std::string* err) { return DataAssets::ReloadByName(name, err); };
+#endif
+        world.OwnSystem(std::make_unique<ContentWatcher>(world.ContentDir(), std::move(reloadAsset)));
+    }
 #ifdef HAS_KORA_GAMEPLAY
     Kora_DailyRun& daily = Kora_DailyRun::Install(world, dataDir);
     if (!options_.daily.empty()) {

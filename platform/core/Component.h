@@ -11,6 +11,7 @@
 //   OnDestroyed  once, when the object or component is removed at the end of a frame
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -35,6 +36,15 @@ struct Collision;  // platform/physics
 using MessageArg = std::variant<std::monostate, int, float, std::string>;
 using MessageHandler = std::function<void(const MessageArg&)>;
 
+// Where a component was read from: the scene or prefab file and the JSON pointer of its entry (for
+// a transform, of its object; for a prefab instance's tuned component, of its override entry). The
+// inspector writes tuned values back there. Empty for what the game makes while it runs.
+struct ComponentSource {
+    std::shared_ptr<const std::string> file;
+    std::string pointer;
+    explicit operator bool() const { return file != nullptr; }
+};
+
 class Component : public Object {
 public:
     ~Component() override;
@@ -51,6 +61,9 @@ public:
 
     // Declared fields (see Field.h), through the type's registered Fields function.
     void VisitFields(FieldVisitor& visitor);
+
+    const ComponentSource& Source() const { return source_; }
+    void SetSource(ComponentSource source) { source_ = std::move(source); }
 
     template <class T>
     T* GetComponent() const;
@@ -108,6 +121,7 @@ private:
     bool destroyPending_ = false;
     int listIndex_[5] = {-1, -1, -1, -1, -1};  // in World's component list and its four hook lists
     std::vector<std::pair<std::string, MessageHandler>> messageHandlers_;
+    ComponentSource source_;
 };
 
 }  // namespace kora

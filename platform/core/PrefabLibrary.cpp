@@ -17,6 +17,7 @@ struct Entry {
 struct Library {
     std::map<std::string, Entry, std::less<>> entries;  // key: contentDir + "|" + name
     std::set<std::string> loading;                      // guards against a prefab containing itself
+    std::vector<std::unique_ptr<SceneObject>> retired;  // replaced by a reload, still pointed at
 };
 Library& GetLibrary() {
     static Library lib;
@@ -68,6 +69,22 @@ std::vector<std::string> PrefabLibrary::List(const std::string& contentDir) {
         if (e.path().extension() == ".json") names.push_back(e.path().stem().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+bool PrefabLibrary::Reload(const std::string& contentDir, const ProjectSettings& settings, std::string_view name,
+                           std::string* error) {
+    Library& lib = GetLibrary();
+    const std::string key = contentDir + "|" + std::string(name);
+    auto it = lib.entries.find(key);
+    if (it == lib.entries.end()) return Get(contentDir, settings, name, error) != nullptr;  // never loaded yet
+    Entry old = std::move(it->second);
+    lib.entries.erase(it);
+    if (Get(contentDir, settings, name, error)) {
+        if (old.root) lib.retired.push_back(std::move(old.root));
+        return true;
+    }
+    lib.entries[key] = std::move(old);  // keep what worked
+    return false;
 }
 
 void PrefabLibrary::Clear() { GetLibrary().entries.clear(); }

@@ -19,6 +19,11 @@ public:
                                   std::string_view name, std::string* error = nullptr);
     // Every prefab file name in content/prefabs, for the content check.
     static std::vector<std::string> List(const std::string& contentDir);
+    // Reads the prefab's file again (it changed on disk). On success the new template replaces the
+    // old one for every later Get; the old one is kept alive, because objects and fields of the
+    // running scene may still point into it. On failure nothing changes and *error says why.
+    static bool Reload(const std::string& contentDir, const ProjectSettings& settings, std::string_view name,
+                       std::string* error = nullptr);
     static void Clear();  // tests
 };
 

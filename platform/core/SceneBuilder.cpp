@@ -141,10 +141,27 @@ private:
 
     const std::string& text_;
 };
+
+// A JSON pointer token: "~" and "/" escaped ("Body/Wheel:Collider" -> "Body~1Wheel:Collider").
+std::string PointerToken(std::string key) {
+    for (size_t p = 0; (p = key.find('~', p)) != std::string::npos; p += 2) key.replace(p, 1, "~0");
+    for (size_t p = 0; (p = key.find('/', p)) != std::string::npos; p += 2) key.replace(p, 1, "~1");
+    return key;
+}
+
+// A prefab instance's components come from the prefab file: give the copy the template's sources,
+// object by object (the copy has the template's shape).
+void CopySources(const SceneObject& from, SceneObject& to) {
+    const auto& a = from.Components();
+    const auto& b = to.Components();
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) b[i]->SetSource(a[i]->Source());
+    for (size_t i = 0; i < from.ChildCount() && i < to.ChildCount(); ++i) CopySources(*from.Child(i), *to.Child(i));
+}
 }  // namespace
 
 struct SceneBuilder::State {
     std::string file;
+    std::shared_ptr<const std::string> sourceFile = std::make_shared<const std::string>(file);
     Kind kind;
     const ProjectSettings& settings;
     std::string contentDir;
@@ -241,6 +258,7 @@ struct SceneBuilder::State {
             Fail(path + "/type", "unknown component type \"" + name + "\"");
             return;
         }
+        c->SetSource({sourceFile, path});
         ReadFields(j, path, *c, {"type", "enabled"});
         if (auto it = j.find("enabled"); it != j.end()) {
             if (it->is_boolean())
@@ -284,12 +302,14 @@ struct SceneBuilder::State {
                 return nullptr;
             }
             o = ObjectCopier::Copy(*templ);
+            CopySources(*templ, *o);
         } else {
             o = std::make_unique<SceneObject>("Object");
             if (auto ov = j.find("overrides"); ov != j.end())
                 Fail(path + "/overrides", "\"overrides\" applies only to a prefab instance");
         }
         ReadHeader(j, path, *o);
+        o->GetTransform().SetSource({sourceFile, path});  // where this object's pose is written
 
         if (auto ov = j.find("overrides"); ov != j.end() && j.contains("prefab")) {
             if (!ov->is_object()) {
@@ -344,6 +364,7 @@ struct SceneBuilder::State {
             return;
         }
         ReadFields(fields, opath, *component, {"enabled"});
+        component->SetSource({sourceFile, path + "/overrides/" + PointerToken(key)});
         if (auto it = fields.find("enabled"); it != fields.end() && it->is_boolean()) component->SetEnabled(it->get<bool>());
     }
 

@@ -13,10 +13,12 @@
 
 namespace kora::DataAssets {
 
-bool Load(std::string_view name, std::string_view typeName, const std::function<void(FieldVisitor&)>& visit) {
+bool Load(std::string_view name, std::string_view typeName, const std::function<void(FieldVisitor&)>& visit,
+          std::string* error) {
     const std::string file = Content::Dir() + "/assets/" + std::string(name) + ".json";
     auto fail = [&](const std::string& why) {
         Log("Data asset \"" + std::string(name) + "\" not loaded: " + file + ": " + why);
+        if (error) *error = file + ": " + why;
         return false;
     };
     std::ifstream in(file);
@@ -77,5 +79,24 @@ bool RegisterCheck(const char* name, Check check) {
 }
 
 std::vector<std::pair<std::string, Check>> Checks() { return CheckList(); }
+
+namespace {
+std::vector<std::pair<std::string, Reload>>& ReloadList() {
+    static std::vector<std::pair<std::string, Reload>> list;
+    return list;
+}
+}  // namespace
+
+bool RegisterReload(const char* name, Reload reload) {
+    ReloadList().emplace_back(name, reload);
+    return true;
+}
+
+bool ReloadByName(std::string_view name, std::string* error) {
+    for (const auto& [asset, reload] : ReloadList())
+        if (asset == name) return reload(error);
+    if (error) *error = "no data asset named \"" + std::string(name) + "\" is registered";
+    return false;
+}
 
 }  // namespace kora::DataAssets

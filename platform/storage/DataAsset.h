@@ -26,13 +26,21 @@ namespace DataAssets {
 // Reads content/assets/<name>.json into the visited fields when its "type" is `typeName`. Returns
 // false, logging one line that names the file and the bad value, when the file is missing, of
 // another type or malformed.
-bool Load(std::string_view name, std::string_view typeName, const std::function<void(FieldVisitor&)>& visit);
+bool Load(std::string_view name, std::string_view typeName, const std::function<void(FieldVisitor&)>& visit,
+          std::string* error = nullptr);
 
 // Every asset class registers a check (KORA_REGISTER_DATA_ASSET) so the content check loads each one
 // fresh, without touching the cache.
 using Check = bool (*)();
 bool RegisterCheck(const char* name, Check check);
 std::vector<std::pair<std::string, Check>> Checks();
+
+// Reading an asset again after its file changed (the content watcher): the cached copy takes the
+// new values in place, so every pointer to it stays good; a file with an error changes nothing.
+using Reload = bool (*)(std::string* error);
+bool RegisterReload(const char* name, Reload reload);
+// False with the reason when `name` is no registered asset or its file is refused.
+bool ReloadByName(std::string_view name, std::string* error);
 }  // namespace DataAssets
 
 template <class T>
@@ -61,6 +69,16 @@ public:
         loads = 0;
     }
 
+    // Reads the file into the cached copy, if there is one, only when the whole file is good.
+    static bool ReloadInPlace(std::string* error) {
+        if (!instance) return true;  // never used yet: the next Instance() reads the new file
+        T fresh;
+        if (!DataAssets::Load(T::kAssetName, T::kAssetName, [&](FieldVisitor& v) { T::Fields(v, fresh); }, error))
+            return false;
+        *instance = std::move(fresh);
+        return true;
+    }
+
     // Loads a fresh copy without caching it: the content check.
     static bool CheckFile() {
         T fresh;
@@ -73,5 +91,6 @@ private:
 
 }  // namespace kora
 
-#define KORA_REGISTER_DATA_ASSET(Type) \
-    static const bool kora_asset_##Type = ::kora::DataAssets::RegisterCheck(Type::kAssetName, &Type::CheckFile)
+#define KORA_REGISTER_DATA_ASSET(Type)                                                                    \
+    static const bool kora_asset_##Type = ::kora::DataAssets::RegisterCheck(Type::kAssetName, &Type::CheckFile) && \
+                                          ::kora::DataAssets::RegisterReload(Type::kAssetName, &Type::ReloadInPlace)

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "platform/core/ComponentRegistry.h"
+#include "platform/core/ComponentSaver.h"
+#include "platform/core/ContentWatcher.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/render/RenderSystem.h"
@@ -23,7 +25,26 @@ void DevOverlay::RecordFrame(float dt) {
 void DevOverlay::Draw(World& world) {
     DrawFrameWindow(world);
     DrawSceneWindow(world);
-    DrawInspector();
+    DrawInspector(world);
+}
+
+void DevOverlay::DrawContentProblem() {
+    const std::string& problem = ContentWatcher::Problem();
+    if (problem.empty()) return;
+    const ImGuiViewport* vp = ImGui::GetMainViewport();
+    ImGui::SetNextWindowPos({10, vp->Size.y - 10}, ImGuiCond_Always, {0, 1});
+    ImGui::SetNextWindowSizeConstraints({200, 0}, {vp->Size.x * 0.7f, vp->Size.y * 0.4f});
+    ImGui::SetNextWindowBgAlpha(0.85f);
+    if (ImGui::Begin("Content not reloaded", nullptr,
+                     ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav)) {
+        ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(255, 120, 100, 255));
+        ImGui::PushTextWrapPos(vp->Size.x * 0.68f);
+        ImGui::TextUnformatted(problem.c_str());
+        ImGui::PopTextWrapPos();
+        ImGui::PopStyleColor();
+        ImGui::TextDisabled("The running scene stays as it was; save the file again once it is mended.");
+    }
+    ImGui::End();
 }
 
 void DevOverlay::DrawFrameWindow(World& world) {
@@ -82,9 +103,37 @@ void DevOverlay::DrawSceneWindow(World& world) {
     ImGui::End();
 }
 
-void DevOverlay::DrawInspector() {
+void DevOverlay::DrawSaveRow(World& world, Component& c) {
+    const std::string why = ComponentSaver::WhyNotSavable(c);
+    if (!why.empty()) {
+        ImGui::TextDisabled("Cannot be saved to a file");
+        if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", why.c_str());
+        return;
+    }
+    const auto& tuned = edited_[&c];
+    ImGui::BeginDisabled(tuned.empty());
+    if (ImGui::Button("Save to file")) {
+        const auto result = ComponentSaver::Save(c, {tuned.begin(), tuned.end()}, world.settings, world.ContentDir());
+        saveMessage_ = result.message;
+        saveOk_ = result.saved;
+        if (result.saved) edited_.erase(&c);
+    }
+    ImGui::EndDisabled();
+    ImGui::SameLine();
+    const std::string& file = *c.Source().file;
+    const size_t slash = file.rfind('/', file.rfind('/') - 1);
+    ImGui::TextDisabled("%s%s", slash == std::string::npos ? file.c_str() : file.c_str() + slash + 1,
+                        tuned.empty() ? "" : " (changed)");
+}
+
+void DevOverlay::DrawInspector(World& world) {
     SceneObject* o = selected_.Get();
     if (!o) return;
+    if (o != editedObject_) {
+        editedObject_ = o;
+        edited_.clear();
+        saveMessage_.clear();
+    }
     const ImGuiViewport* vp = ImGui::GetMainViewport();
     ImGui::SetNextWindowPos({vp->Size.x - 430, 10}, ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowSize({420, 600}, ImGuiCond_FirstUseEver);
@@ -101,8 +150,14 @@ void DevOverlay::DrawInspector() {
                     bool enabled = c->IsEnabled();
                     if (ImGui::Checkbox("enabled", &enabled)) c->SetEnabled(enabled);
                 }
+                const auto before = ComponentSaver::FieldTexts(*c);
                 ImGuiFieldEditor editor;
                 c->VisitFields(editor);
+                if (editor.Changed())
+                    for (const auto& [field, text] : ComponentSaver::FieldTexts(*c))
+                        if (auto it = before.find(field); it == before.end() || it->second != text)
+                            edited_[c.get()].insert(field);
+                DrawSaveRow(world, *c);
                 // Written through the setters too, so physics notices a moved transform.
                 if (auto* t = dynamic_cast<Transform*>(c.get()); t && editor.Changed()) {
                     t->SetLocalPosition(t->LocalPosition());
@@ -111,6 +166,12 @@ void DevOverlay::DrawInspector() {
                 }
             }
             ImGui::PopID();
+        }
+        if (!saveMessage_.empty()) {
+            ImGui::Separator();
+            ImGui::PushStyleColor(ImGuiCol_Text, saveOk_ ? IM_COL32(140, 230, 140, 255) : IM_COL32(255, 120, 100, 255));
+            ImGui::TextWrapped("%s", saveMessage_.c_str());
+            ImGui::PopStyleColor();
         }
     }
     ImGui::End();

@@ -175,6 +175,7 @@ void GuiSystem::FinishPass() {
         ImGui::End();
     ImGui::End();
     if (overlay_.visible) overlay_.Draw(world_);
+    overlay_.DrawContentProblem();
     ImGui::ErrorCheckEndFrameRecover(nullptr);
     // The GUI owns the mouse only where it really is: over one of its own windows (the overlay's,
     // while F1 shows them), over a Gui:: element, or while dragging something of a window (a
