@@ -122,6 +122,7 @@ void Kora_GameplayHandler::SpawnPlayer(int carIndex) {
 
     SceneObject* car = GetWorld().Instantiate(*original, at->Position(), at->Rotation());
     newPlayerVehicle = car;
+    RunReport::Set("vehicle", original->name);  // which car the play's figures are for
     car->SendMessage("EnableController");
     if (_dayType == DayType::night) car->SendMessage("EnableLights");
 
