@@ -26,6 +26,14 @@ void Kora_MenuFocus::Fields(FieldVisitor& f, Kora_MenuFocus& c) {
     f("onBack", c.onBack);
     f("frameColor", c.frameColor);
     f("frameMargin", c.frameMargin);
+    f("keysTakenBy", c.keysTakenBy);
+}
+
+bool Kora_MenuFocus::KeysTaken() const {
+    return std::any_of(keysTakenBy.begin(), keysTakenBy.end(), [](const Handle<SceneObject>& panel) {
+        const SceneObject* o = panel.Get();
+        return o && o->ActiveInHierarchy();
+    });
 }
 
 bool Kora_MenuFocus::AnyDown(std::initializer_list<const char*> keys) const {
@@ -136,6 +144,13 @@ void Kora_MenuFocus::OnFrame() {
     if (input.GetMouseButtonDown(0) || !input.Touches().empty()) {
         HideFrame();
         focused_.Reset();
+    }
+    if (KeysTaken()) {
+        if (focused_.Get()) {
+            HideFrame();
+            focused_.Reset();
+        }
+        return;
     }
     if (AnyDown({"Up", "PadUp"})) Move(0, -1);
     if (AnyDown({"Down", "PadDown"})) Move(0, 1);

@@ -9,6 +9,10 @@
 // frame goes to the nearest button in the pressed direction (distance along it, plus twice the
 // distance across; buttons more than 56 degrees off that direction count only when nothing lies
 // within it). A mouse or touch press hides the frame until the next key.
+//
+// A panel that answers the keys itself (the vehicle shop steps its cars with the arrows and goes
+// back with Escape) is listed in `keysTakenBy`: while one of them is shown, the focus leaves every
+// key to it, so one press never does two things.
 
 #include <vector>
 
@@ -27,6 +31,7 @@ public:
     std::vector<UiCall> onBack;     // run by Escape / B
     Color frameColor{1, 0.86f, 0.3f, 0.55f};  // the focus frame's wash over the button
     float frameMargin = 8;          // canvas units around the button
+    std::vector<Handle<SceneObject>> keysTakenBy;  // panels with keys of their own
 
     static void Fields(FieldVisitor& f, Kora_MenuFocus& c);
 
@@ -41,6 +46,7 @@ public:
     void OnFrame() override;
 
 private:
+    bool KeysTaken() const;
     bool AnyDown(std::initializer_list<const char*> keys) const;
     void FocusOn(Button* button);
     void HideFrame();

@@ -52,4 +52,9 @@ TEST_F(MenuFlows, TheThirdEntryAsksForARatingUntilTheGameIsRated) {
     EXPECT_EQ(Pref("AlreadyRated"), 1);
 }
 
+TEST_F(MenuFlows, TheShopInsideTheMenuAnswersTheKeysOncePerPress) {
+    auto run = RunKora("--headless --scene MainMenu --seconds 60" + Script("menu_shop_keys.txt") + dataDir);
+    ASSERT_EQ(run.code, 0) << run.out;
+}
+
 }  // namespace

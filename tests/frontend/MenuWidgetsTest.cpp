@@ -366,6 +366,17 @@ TEST_F(MenuFocusTest, ArrowsMoveBetweenReachableButtonsEnterPressesEscapeGoesBac
     EXPECT_EQ(FocusedName(), "D");
     Key("Return");
     EXPECT_EQ(probe->presses, "A A D ");
+
+    // A panel with keys of its own takes them all while it is shown, Escape too.
+    focus->keysTakenBy.emplace_back(dialog);
+    Key("Return");
+    Key("Escape");
+    EXPECT_EQ(probe->presses, "A A D ");
+    EXPECT_EQ(probe->backs, 2);
+    EXPECT_EQ(FocusedName(), "none");
+    dialog->SetActive(false);
+    Key("Escape");
+    EXPECT_EQ(probe->backs, 3);
 }
 
 }  // namespace
