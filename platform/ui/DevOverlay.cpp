@@ -95,8 +95,8 @@ void DevOverlay::DrawNode(SceneObject& o) {
 }
 
 void DevOverlay::DrawSceneWindow(World& world) {
-    ImGui::SetNextWindowPos({10, 230}, ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize({380, 420}, ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowPos({10, 300}, ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize({380, 340}, ImGuiCond_FirstUseEver);
     if (ImGui::Begin("Scene")) {
         for (const auto& root : world.Roots()) DrawNode(*root);
     }
