@@ -51,7 +51,7 @@ size_t FilesIn(const TempDir& dir) {
 
 TEST(StoredSettingsFullDisk, WriteThatDoesNotFitIsNotSavedIsRetriedAndLosesNothingStored) {
     TempDir dir;
-    test::SmallDisk disk(dir.Path(), 64 * 1024);
+    test::SmallDisk disk(dir.Path(), 256 * 1024);
     if (!disk.Mounted()) GTEST_SKIP() << "needs root and tmpfs to stage a full disk";
     MakeStore(dir);
     test::FillUp(dir.Path() / "filler");
