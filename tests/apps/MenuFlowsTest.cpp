@@ -1,5 +1,6 @@
 // The main menu's scripted flows through the real program, each on a fresh install: every driving
-// mode and stage reached from the menu and back, and the rate dialog's third-entry rule.
+// mode and stage reached from the menu and back, the rate dialog's third-entry rule, and the save
+// data panel.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -50,6 +51,11 @@ TEST_F(MenuFlows, TheThirdEntryAsksForARatingUntilTheGameIsRated) {
               std::string::npos)
         << run.out;
     EXPECT_EQ(Pref("AlreadyRated"), 1);
+}
+
+TEST_F(MenuFlows, SaveDataOpensFromTheOptionsAndStepsBackToThem) {
+    auto run = RunKora("--headless --scene MainMenu --seconds 60" + Script("save_data.txt") + dataDir);
+    ASSERT_EQ(run.code, 0) << run.out;
 }
 
 }  // namespace

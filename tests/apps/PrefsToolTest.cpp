@@ -92,7 +92,7 @@ TEST_P(KoraPrefsFault, SetFailsWithTheReasonAndTheStoredValueStays) {
     TempDir dir;
     std::optional<test::SmallDisk> disk;
     if (fault.fullDisk) {
-        disk.emplace(dir.Path(), 64 * 1024);
+        disk.emplace(dir.Path(), 256 * 1024);
         if (!disk->Mounted()) GTEST_SKIP() << "no tmpfs here";
     }
     ASSERT_EQ(RunKora(Prefs("set coins 70", dir.Path())).code, 0);
