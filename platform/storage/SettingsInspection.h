@@ -45,6 +45,10 @@ struct Inspection {
 // is fresh.
 Inspection InspectFile(const std::filesystem::path& file);
 
+// Frames of a write-ahead log that belong to its current run, up to and including its last
+// commit; 0 when there is no log or its header does not hold up.
+int64_t CommittedFrames(const std::filesystem::path& wal);
+
 // The rotating backups beside the store: "<file>.backup-1" is the newest, up to kBackupCount.
 constexpr int kBackupCount = 3;
 std::filesystem::path BackupPath(const std::filesystem::path& file, int number);

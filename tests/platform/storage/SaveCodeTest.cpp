@@ -39,7 +39,7 @@ TEST(SaveCode, CarriesEveryKindOfValueExactlyAndImportKeepsOtherKeys) {
     source.SetInt("minus one", -1);
     source.SetText("SceneIndex", "HighwayNight");
     source.SetText("empty", "");
-    source.SetText("odd text", std::string("tab\tline\nzero\0byte \xc3\xa9", 23));
+    source.SetText("odd text", std::string_view("tab\tline\nzero\0byte \xc3\xa9", 21));
     const std::string code = SaveCode::Export(source);
     ASSERT_TRUE(code.starts_with("KORA1-")) << code;
     EXPECT_EQ(code.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_", 6),
