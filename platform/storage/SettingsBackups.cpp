@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <system_error>
+#include <vector>
 
 #include "platform/storage/SettingsDatabase.h"
 #include "platform/storage/SettingsInspection.h"
@@ -99,18 +100,32 @@ bool SettingsDatabase::BackUp(std::string& error) {
         RemoveCopy(copy);
         return false;
     }
-    // Oldest first, so every step leaves complete files under every name.
-    std::error_code ec;
-    for (int number = kBackupCount - 1; number >= 1 && !ec; --number) {
-        const fs::path from = BackupPath(file_, number);
-        if (fs::exists(from, ec)) fs::rename(from, BackupPath(file_, number + 1), ec);
+    // The good copies move down one place each, oldest first so every step leaves complete files
+    // under every name; a damaged copy (found before this run) is passed over, so it never pushes a
+    // good one out.
+    std::vector<int> good;
+    for (int number = 1; number <= kBackupCount; ++number) {
+        const fs::path path = BackupPath(file_, number);
+        std::error_code ec;
+        if (!fs::exists(path, ec)) continue;
+        if (backupsChecked_ || InspectFile(path).problem.kind == Problem::Kind::None) good.push_back(number);
     }
+    if (good.size() > kBackupCount - 1) good.resize(kBackupCount - 1);
+    std::error_code ec;
+    for (int place = static_cast<int>(good.size()) - 1; place >= 0 && !ec; --place)
+        if (good[place] != place + 2) fs::rename(BackupPath(file_, good[place]), BackupPath(file_, place + 2), ec);
     if (!ec) fs::rename(copy, BackupPath(file_, 1), ec);
     if (ec) {
         error = "cannot rotate the backups: " + ec.message();
         RemoveCopy(copy);
         return false;
     }
+    // What is left under a higher number than the good ones reached is damaged: it goes.
+    for (int number = static_cast<int>(good.size()) + 2; number <= kBackupCount; ++number) {
+        std::error_code ignored;
+        fs::remove(BackupPath(file_, number), ignored);
+    }
+    backupsChecked_ = true;  // from now on every copy under these names was checked when made
     SyncDirectory(file_.parent_path());
     backedUp_ = Copied{generation_, checksum_};
     return true;

@@ -76,6 +76,7 @@ private:
         uint64_t checksum;
     };
     std::optional<Copied> backedUp_;  // what the newest backup holds, once known
+    bool backupsChecked_ = false;     // every backup file present passed its check
 };
 
 }  // namespace kora

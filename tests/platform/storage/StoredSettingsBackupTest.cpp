@@ -77,6 +77,24 @@ TEST(StoredSettingsBackup, KeepsTheLastThreeDistinctCopiesNewestFirst) {
     EXPECT_FALSE(fs::exists(dir.Path() / "settings.db.backup-new"));
 }
 
+TEST(StoredSettingsBackup, DamagedCopyNeverPushesAGoodOneOut) {
+    TempDir dir;
+    {
+        StoredSettings store(dir.Path());
+        for (int coins = 1; coins <= 3; ++coins) {
+            store.SetInt("coins", coins);
+            ASSERT_TRUE(store.BackUp());
+        }
+    }
+    WriteBytes(Backup(dir, 2), "garbage where the second copy was");
+    StoredSettings store(dir.Path());
+    store.SetInt("coins", 4);
+    ASSERT_TRUE(store.BackUp());
+    EXPECT_EQ(CoinsIn(Backup(dir, 1)), 4);
+    EXPECT_EQ(CoinsIn(Backup(dir, 2)), 3);
+    EXPECT_EQ(CoinsIn(Backup(dir, 3)), 1) << "the oldest good copy stays while a damaged one was there";
+}
+
 TEST(StoredSettingsBackup, OpeningASoundStoreBacksItUpAndRunningBacksUpAtMostOncePerInterval) {
     TempDir dir;
     { StoredSettings(dir.Path()).SetInt("coins", 10); }
