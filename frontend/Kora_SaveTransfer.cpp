@@ -67,7 +67,8 @@ void Kora_SaveTransfer::Copy() {
 
 void Kora_SaveTransfer::Paste() {
     pasted_ = Device::GetClipboard();
-    if (pasted_.size() > SaveCode::maxCodeChars) pasted_.resize(SaveCode::maxCodeChars + 1);  // refused on import
+    if (pasted_.size() > SaveCode::maxCodeChars)
+        pasted_.resize(SaveCode::maxCodeChars + 1);  // refused on import
     Refresh();
     Say(pasted_.empty() ? "The clipboard is empty" : "Press IMPORT to take this save code", !pasted_.empty());
 }
@@ -93,7 +94,8 @@ void Kora_SaveTransfer::Close() {
 void Kora_SaveTransfer::Refresh() {
     code_ = SaveCode::Export(StoredSettings::Current());
     if (codeText) codeText->text = Shortened(code_, shownCodeChars);
-    if (pastedText) pastedText->text = pasted_.empty() ? pasteHint : Shortened(Printable(pasted_), shownCodeChars / 2);
+    if (pastedText)
+        pastedText->text = pasted_.empty() ? pasteHint : Shortened(Printable(pasted_), shownCodeChars / 2);
 }
 
 void Kora_SaveTransfer::Say(const std::string& message, bool good) {

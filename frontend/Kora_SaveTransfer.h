@@ -22,7 +22,7 @@ public:
     Handle<Text> pastedText;       // what was pasted, shortened, or pasteHint
     Handle<Text> messageText;      // the outcome of the last button
     std::string pasteHint = "Press PASTE to take a save code from the clipboard";
-    int shownCodeChars = 180;      // a longer code shows its start and end around an ellipsis
+    int shownCodeChars = 180;  // a longer code shows its start and end around an ellipsis
     Color goodColor{0.55f, 0.95f, 0.6f, 1};
     Color badColor{1, 0.5f, 0.4f, 1};
 

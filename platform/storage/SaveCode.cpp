@@ -44,7 +44,8 @@ std::optional<std::string> FromBase64Url(std::string_view text) {
     static const std::array<int8_t, 256> value = [] {
         std::array<int8_t, 256> table{};
         table.fill(-1);
-        for (size_t i = 0; i < kAlphabet.size(); ++i) table[static_cast<unsigned char>(kAlphabet[i])] = int8_t(i);
+        for (size_t i = 0; i < kAlphabet.size(); ++i)
+            table[static_cast<unsigned char>(kAlphabet[i])] = int8_t(i);
         return table;
     }();
     if (text.size() % 4 == 1) return std::nullopt;  // no whole byte ends there
@@ -105,7 +106,8 @@ std::string SaveCode::Encode(const std::vector<StoredSettings::Entry>& entries) 
         if (entry.kind == Kind::Int) {
             payload += '\0';
             const auto value = static_cast<uint32_t>(entry.intValue);
-            PutVarint(payload, (value << 1) ^ (entry.intValue < 0 ? 0xffffffffu : 0u));  // small negatives stay short
+            PutVarint(payload,
+                      (value << 1) ^ (entry.intValue < 0 ? 0xffffffffu : 0u));  // small negatives stay short
         } else {
             payload += '\1';
             PutVarint(payload, entry.textValue.size());
@@ -121,7 +123,8 @@ std::string SaveCode::Export(const StoredSettings& store) {
     return Encode(store.List());
 }
 
-std::optional<std::vector<StoredSettings::Entry>> SaveCode::Decode(std::string_view code, std::string& error) {
+std::optional<std::vector<StoredSettings::Entry>> SaveCode::Decode(std::string_view code,
+                                                                   std::string& error) {
     if (code.size() > maxCodeChars) {
         error = "That text is too long to be a save code; nothing was changed";
         return std::nullopt;
@@ -152,7 +155,8 @@ std::optional<std::vector<StoredSettings::Entry>> SaveCode::Decode(std::string_v
     for (size_t i = 0; i < kChecksumBytes; ++i)
         stored |= uint32_t(static_cast<unsigned char>((*payload)[body.size() + i])) << (8 * i);
     if (Checksum(body) != stored) {
-        error = "That save code is incomplete or was changed (its checksum does not match); nothing was changed";
+        error =
+            "That save code is incomplete or was changed (its checksum does not match); nothing was changed";
         return std::nullopt;
     }
 
@@ -167,7 +171,8 @@ std::optional<std::vector<StoredSettings::Entry>> SaveCode::Decode(std::string_v
         StoredSettings::Entry entry{{}, Kind::Int, 0, {}};
         uint64_t keyBytes = 0;
         std::string kind;
-        if (!read.Varint(keyBytes) || keyBytes == 0 || keyBytes > maxKeyBytes || !read.Bytes(keyBytes, entry.key))
+        if (!read.Varint(keyBytes) || keyBytes == 0 || keyBytes > maxKeyBytes ||
+            !read.Bytes(keyBytes, entry.key))
             return error = Damaged("entry " + std::to_string(i + 1) + " has no valid key"), std::nullopt;
         if (!keys.insert(entry.key).second)
             return error = Damaged("the key '" + entry.key + "' appears twice"), std::nullopt;
@@ -184,7 +189,8 @@ std::optional<std::vector<StoredSettings::Entry>> SaveCode::Decode(std::string_v
         } else {
             entry.kind = Kind::Text;
             if (value > maxTextBytes || !read.Bytes(value, entry.textValue))
-                return error = Damaged("the text of '" + entry.key + "' is too long or cut off"), std::nullopt;
+                return error = Damaged("the text of '" + entry.key + "' is too long or cut off"),
+                       std::nullopt;
         }
         entries.push_back(std::move(entry));
     }

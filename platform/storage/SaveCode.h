@@ -26,12 +26,14 @@ struct SaveCode {
 
     // The entries of a whole, sound code, or nullopt with `error` a sentence for the player. Spaces
     // and line breaks anywhere in the code are ignored (a pasted code may be wrapped).
-    static std::optional<std::vector<StoredSettings::Entry>> Decode(std::string_view code, std::string& error);
+    static std::optional<std::vector<StoredSettings::Entry>> Decode(std::string_view code,
+                                                                    std::string& error);
 
     // Decodes, then writes every value of the code in one all-or-nothing change (keys the code
     // does not hold are kept). False, with `error`, when the code was refused: nothing changed.
     // A code that was taken but could not reach the disk yet still returns true: see store.Saved().
-    static bool Import(StoredSettings& store, std::string_view code, std::string& error, size_t* imported = nullptr);
+    static bool Import(StoredSettings& store, std::string_view code, std::string& error,
+                       size_t* imported = nullptr);
 };
 
 }  // namespace kora

@@ -113,7 +113,8 @@ bool SettingsDatabase::BackUp(std::string& error) {
     if (good.size() > kBackupCount - 1) good.resize(kBackupCount - 1);
     std::error_code ec;
     for (int place = static_cast<int>(good.size()) - 1; place >= 0 && !ec; --place)
-        if (good[place] != place + 2) fs::rename(BackupPath(file_, good[place]), BackupPath(file_, place + 2), ec);
+        if (good[place] != place + 2)
+            fs::rename(BackupPath(file_, good[place]), BackupPath(file_, place + 2), ec);
     if (!ec) fs::rename(copy, BackupPath(file_, 1), ec);
     if (ec) {
         error = "cannot rotate the backups: " + ec.message();

@@ -58,7 +58,8 @@ constexpr std::string_view kCreateIntegrity =
     "generation INTEGER NOT NULL"
     ") STRICT";
 
-constexpr std::string_view kUpdateIntegrity = "UPDATE integrity SET checksum = ?1, generation = ?2 WHERE id = 1";
+constexpr std::string_view kUpdateIntegrity =
+    "UPDATE integrity SET checksum = ?1, generation = ?2 WHERE id = 1";
 
 constexpr std::string_view kUpsert =
     "INSERT OR REPLACE INTO settings (key, kind, int_value, text_value) VALUES (?1, ?2, ?3, ?4)";
@@ -228,7 +229,8 @@ Problem MakeWritable(sqlite3* db, bool fresh, int version, const fs::path& file)
     if (!Exec(db, "PRAGMA synchronous = FULL")) return FromSqlite(db, sqlite3_errcode(db), "setting sync");
     if (!fresh && version == kSchemaVersion) return {};
     // A new store, or one from before checksums: it gains its integrity row with the values it has.
-    if (!Exec(db, "BEGIN IMMEDIATE")) return Unusable(FromSqlite(db, sqlite3_errcode(db), "upgrading it").reason);
+    if (!Exec(db, "BEGIN IMMEDIATE"))
+        return Unusable(FromSqlite(db, sqlite3_errcode(db), "upgrading it").reason);
     std::vector<StoredSettings::Entry> rows;
     Problem problem;
     if (!fresh) problem = LoadRows(db, rows);
@@ -376,7 +378,8 @@ void CheckReplayedLog(sqlite3* db, const fs::path& wal, int64_t committedFrames,
     if (seen.problem.kind != Problem::Kind::None || seen.fresh || committedFrames == 0) return;
     int replayed = 0;
     int checkpointed = 0;
-    if (sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, &replayed, &checkpointed) != SQLITE_OK)
+    if (sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, &replayed, &checkpointed) !=
+        SQLITE_OK)
         return;
     if (replayed < 0 || committedFrames <= replayed) return;
     seen.problem = Damaged("its write-ahead log is damaged: " + std::to_string(committedFrames - replayed) +

@@ -23,8 +23,8 @@ struct Inspection {
     Problem problem;
     bool fresh = false;  // empty or missing: a new store goes there
     std::vector<StoredSettings::Entry> rows;
-    uint64_t checksum = 0;    // of `rows`, as stored with them (0 in a store from before checksums)
-    int64_t generation = 0;   // counts the writes the file has seen; newer copies count higher
+    uint64_t checksum = 0;   // of `rows`, as stored with them (0 in a store from before checksums)
+    int64_t generation = 0;  // counts the writes the file has seen; newer copies count higher
     // Damaged only in its write-ahead log: `rows` are what SQLite still reads, and they pass the
     // checksum, so they are an older but sound state that may still be newer than any backup.
     bool salvageable = false;

@@ -26,7 +26,8 @@ Entry Text(std::string key, std::string value) {
 std::vector<std::string> Rows(const StoredSettings& store) {
     std::vector<std::string> rows;
     for (const Entry& e : store.List())
-        rows.push_back(e.key + (e.kind == Entry::Kind::Int ? "=i" + std::to_string(e.intValue) : "=t" + e.textValue));
+        rows.push_back(e.key +
+                       (e.kind == Entry::Kind::Int ? "=i" + std::to_string(e.intValue) : "=t" + e.textValue));
     return rows;
 }
 
@@ -95,11 +96,16 @@ const BadCode kBadCodes[] = {
     {"Oversized", [](const std::string& good) { return good + std::string(SaveCode::maxCodeChars, 'A'); },
      "too long"},
     // Sound checksums over contents this game never writes:
-    {"KeyTwice", [](const std::string&) { return SaveCode::Encode({Int("coins", 1), Int("coins", 2)}); },
+    {"KeyTwice",
+     [](const std::string&) {
+         return SaveCode::Encode({Int("coins", 1), Int("coins", 2)});
+     },
      "twice"},
     {"EmptyKey", [](const std::string&) { return SaveCode::Encode({Int("", 1)}); }, "no valid key"},
     {"KeyTooLong",
-     [](const std::string&) { return SaveCode::Encode({Int(std::string(SaveCode::maxKeyBytes + 1, 'k'), 1)}); },
+     [](const std::string&) {
+         return SaveCode::Encode({Int(std::string(SaveCode::maxKeyBytes + 1, 'k'), 1)});
+     },
      "no valid key"},
     {"TextTooLong",
      [](const std::string&) {

@@ -114,7 +114,7 @@ TEST(StoredSettingsBackup, OpeningASoundStoreBacksItUpAndRunningBacksUpAtMostOnc
 struct DamageCase {
     const char* name;
     std::function<void(const fs::path&)> damage;  // of a closed store holding coins = 2
-    const char* reason;                          // in the log line
+    const char* reason;                           // in the log line
 };
 void PrintTo(const DamageCase& c, std::ostream* out) {
     *out << c.name;
@@ -122,9 +122,7 @@ void PrintTo(const DamageCase& c, std::ostream* out) {
 
 const DamageCase kDamageCases[] = {
     // One byte inside a text value: every page stays well-formed, so only the checksum sees it.
-    {"ValueByteFlipped",
-     [](const fs::path& file) { FlipEvery(file, "Sunny Buggy"); },
-     "checksum"},
+    {"ValueByteFlipped", [](const fs::path& file) { FlipEvery(file, "Sunny Buggy"); }, "checksum"},
     {"Truncated",
      [](const fs::path& file) {
          const std::string bytes = ReadBytes(file);
@@ -233,7 +231,8 @@ TEST(StoredSettingsChecksum, LogThatLostASavedChangeIsCaught) {
 
     LogRecord::Clear();
     StoredSettings reopened(dir.Path());
-    EXPECT_TRUE(LogRecord::Contains("write-ahead log is damaged")) << testing::PrintToString(LogRecord::Lines());
+    EXPECT_TRUE(LogRecord::Contains("write-ahead log is damaged"))
+        << testing::PrintToString(LogRecord::Lines());
     EXPECT_TRUE(LogRecord::Contains("kept the 1 values it still held")) << "no backup: the sound older state";
     EXPECT_EQ(reopened.GetInt("coins"), 1);
     EXPECT_TRUE(HasDamagedCopy(dir));
