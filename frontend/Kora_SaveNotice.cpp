@@ -84,6 +84,7 @@ void Kora_SaveNotice::OnFrame() {
         if (panel) panel->SetActive(false);
     }
     StoredSettings& store = StoredSettings::Current();
+    store.BackUpIfDue();  // a few milliseconds once a minute, and only after a change
     if (store.Saved()) return;
     if ((untilRetry -= dt) > 0) return;
     untilRetry = retrySeconds;

@@ -3,7 +3,8 @@
 // the top of the screen for a few seconds, over every scene. The stored settings keep the values in
 // memory and retry with every later write and when they close; while something is unsaved this
 // also retries every retrySeconds of real time, so a freed lock or disk is used without a write.
-// A new run of failures (after saving worked again) shows the notice again.
+// A new run of failures (after saving worked again) shows the notice again. It also gives the
+// store its chance to back itself up while the game runs.
 
 #include <string>
 

@@ -21,7 +21,9 @@ const char* Usage() {
            "  --audio-file FILE.wav             (either) record the sound to a WAV file on the game's\n"
            "                                    clock, with FILE.wav.marks listing what played when\n"
            "  kora --check-content              load every scene, prefab and asset; exit 0, or 2\n"
-           "  kora prefs list | get KEY | set KEY VALUE | set-text KEY VALUE [--data-dir DIR]\n";
+           "  kora prefs list | get KEY | set KEY VALUE | set-text KEY VALUE | export | import CODE\n"
+           "       [--data-dir DIR]             the stored settings; export prints a save code, import\n"
+           "                                    takes one whole (exit 1 with the reason when refused)\n";
 }
 
 namespace {
@@ -60,9 +62,12 @@ std::optional<Options> ParseCommandLine(int argc, char** argv, std::string& erro
             }
         }
         const auto& a = o.prefsArgs;
-        bool ok = (a.size() == 1 && a[0] == "list") || (a.size() == 2 && a[0] == "get") ||
+        bool ok = (a.size() == 1 && (a[0] == "list" || a[0] == "export")) ||
+                  (a.size() == 2 && (a[0] == "get" || a[0] == "import")) ||
                   (a.size() == 3 && (a[0] == "set" || a[0] == "set-text"));
-        if (!ok) return error = "prefs takes: list | get KEY | set KEY VALUE | set-text KEY VALUE", std::nullopt;
+        if (!ok)
+            return error = "prefs takes: list | get KEY | set KEY VALUE | set-text KEY VALUE | export | import CODE",
+                   std::nullopt;
         return o;
     }
     std::string secondsText, dtText;  // as given, for messages

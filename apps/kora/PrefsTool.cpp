@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "apps/kora/Programs.h"
+#include "platform/storage/SaveCode.h"
 #include "platform/storage/StoredSettings.h"
 
 namespace kora::app {
@@ -69,6 +70,24 @@ int RunPrefs(const Options& o) {
             }
         std::fprintf(stderr, "no key \"%s\"\n", a[1].c_str());
         return 1;
+    }
+    if (a[0] == "export") {
+        std::printf("%s\n", SaveCode::Export(store).c_str());
+        return 0;
+    }
+    if (a[0] == "import") {
+        std::string error;
+        size_t imported = 0;
+        if (!SaveCode::Import(store, a[1], error, &imported)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
+        if (!store.Saved()) {
+            std::fprintf(stderr, "the save code was read but not saved: %s\n", store.SaveError().c_str());
+            return 1;
+        }
+        std::printf("imported %zu values\n", imported);
+        return 0;
     }
     if (a[0] == "set") {
         char* end = nullptr;

@@ -27,10 +27,17 @@ std::string Environment(const char* name) {
 
 StoredSettings::StoredSettings(const std::filesystem::path& dataDir) {
     std::vector<Entry> loaded;
-    database_ = SettingsDatabase::Open(dataDir, loaded, saveError_);
-    for (Entry& entry : loaded)
+    bool loadedUnsaved = false;
+    database_ = SettingsDatabase::Open(dataDir, loaded, loadedUnsaved, saveError_);
+    for (Entry& entry : loaded) {
+        if (loadedUnsaved) unsaved_.insert(entry.key);  // restored from a backup, not yet written back
         values_.insert_or_assign(std::move(entry.key),
                                  Value{entry.kind, entry.intValue, std::move(entry.textValue)});
+    }
+    if (loadedUnsaved) {
+        failing_ = true;
+        SaveFailed().Raise(saveError_);
+    }
 }
 
 StoredSettings::~StoredSettings() {
@@ -149,6 +156,23 @@ void StoredSettings::Save(std::vector<std::string> keys, bool patient) {
 bool StoredSettings::RetrySave() {
     if (!unsaved_.empty() && database_) Save({}, false);
     return Saved();
+}
+
+void StoredSettings::BackUpIfDue(std::chrono::steady_clock::time_point now) {
+    if (!database_ || !unsaved_.empty() || now - lastBackup_ < backupInterval) return;
+    lastBackup_ = now;
+    BackUp();
+}
+
+bool StoredSettings::BackUp() {
+    if (!database_ || !database_->Writable()) return false;
+    std::string error;
+    const bool made = database_->BackUp(error);
+    if (!made && !backupFailing_)
+        Log("Stored settings: could not back up " + database_->File().string() + " (" + error +
+            "); the earlier backups are kept");
+    backupFailing_ = !made;
+    return made;
 }
 
 Event<const std::string&>& StoredSettings::SaveFailed() {

@@ -6,6 +6,7 @@
 // tried again with every later write, by RetrySave and when the store closes.
 // Not thread-safe: game components use it from the main thread only.
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -32,7 +33,9 @@ public:
     };
 
     // Opens or creates "<dataDir>/settings.db". Never throws for a bad or missing file: a damaged file
-    // is moved aside to "settings.db.damaged-<YYYYMMDD-HHMMSS>" and the store starts from defaults; a
+    // (SQLite's checks, or the checksum kept with the values) is moved aside to
+    // "settings.db.damaged-<YYYYMMDD-HHMMSS>" and the store starts from its newest good backup, or
+    // from defaults when there is none; a
     // file that can be read but not written (read-only folder, locked by another program) is read
     // and writes are retried; a file that cannot be read is left alone and the store keeps values
     // in memory only. Each case logs one line.
@@ -65,6 +68,14 @@ public:
     const std::string& SaveError() const { return saveError_; }
     // Tries again to save what is unsaved, without waiting for a lock held elsewhere; returns Saved().
     bool RetrySave();
+    // The last three good copies of the file ("settings.db.backup-1" newest, -2, -3) are made when
+    // a sound store opens and then by BackUpIfDue, which the game calls every frame: at most once
+    // per backupInterval, only when something changed and everything is saved. A copy takes a few
+    // milliseconds on the main thread. BackUp makes one now; false when none could be made.
+    static constexpr std::chrono::seconds backupInterval{60};
+    void BackUpIfDue(std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now());
+    bool BackUp();
+
     // Raised with the reason when saving starts failing: once per run of failures, again only after
     // a save worked in between.
     static Event<const std::string&>& SaveFailed();
@@ -95,6 +106,8 @@ private:
     std::unique_ptr<SettingsDatabase> database_;  // null when in memory only
     std::string saveError_;
     bool failing_ = false;  // the last save failed
+    bool backupFailing_ = false;
+    std::chrono::steady_clock::time_point lastBackup_ = std::chrono::steady_clock::now();
     std::map<std::string, Value, std::less<>> values_;
     int groupDepth_ = 0;                          // nesting depth of Atomically
     std::vector<Undo> undo_;                      // writes of the open group, oldest first

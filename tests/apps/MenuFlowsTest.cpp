@@ -1,5 +1,6 @@
 // The main menu's scripted flows through the real program, each on a fresh install: every driving
-// mode and stage reached from the menu and back, and the rate dialog's third-entry rule.
+// mode and stage reached from the menu and back, the rate dialog's third-entry rule, and the save
+// data panel.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -54,6 +55,11 @@ TEST_F(MenuFlows, TheThirdEntryAsksForARatingUntilTheGameIsRated) {
 
 TEST_F(MenuFlows, TheShopInsideTheMenuAnswersTheKeysOncePerPress) {
     auto run = RunKora("--headless --scene MainMenu --seconds 60" + Script("menu_shop_keys.txt") + dataDir);
+    ASSERT_EQ(run.code, 0) << run.out;
+}
+
+TEST_F(MenuFlows, SaveDataOpensFromTheOptionsAndStepsBackToThem) {
+    auto run = RunKora("--headless --scene MainMenu --seconds 60" + Script("save_data.txt") + dataDir);
     ASSERT_EQ(run.code, 0) << run.out;
 }
 

@@ -38,6 +38,28 @@ TEST(KoraPrefs, ListWritesTabsLineBreaksAndBackslashesAsEscapes) {
     EXPECT_EQ(get.out, "one\ttwo\nthree\r\\end\n") << "get prints the value as stored";
 }
 
+TEST(KoraPrefs, ExportedCodeImportsIntoAnotherStoreAndABadCodeIsRefusedWithTheReason) {
+    TempDir from;
+    ASSERT_EQ(RunKora(Prefs("set PlayerCoins 4200", from.Path())).code, 0);
+    ASSERT_EQ(RunKora(Prefs("set-text SceneIndex 'Highway Night'", from.Path())).code, 0);
+    const Result exported = RunKora(Prefs("export", from.Path()));
+    ASSERT_EQ(exported.code, 0) << exported.out;
+    ASSERT_TRUE(exported.out.starts_with("KORA1-")) << exported.out;
+    const std::string code = exported.out.substr(0, exported.out.find('\n'));
+
+    TempDir to;
+    ASSERT_EQ(RunKora(Prefs("set PlayerCoins 1", to.Path())).code, 0);
+    const Result refused = RunKora(Prefs("import '" + code.substr(0, code.size() - 3) + "'", to.Path()));
+    EXPECT_EQ(refused.code, 1) << refused.out;
+    EXPECT_NE(refused.out.find("nothing was changed"), std::string::npos) << refused.out;
+    EXPECT_EQ(RunKora(Prefs("get PlayerCoins", to.Path())).out, "1\n");
+
+    const Result imported = RunKora(Prefs("import '" + code + "'", to.Path()));
+    EXPECT_EQ(imported.code, 0) << imported.out;
+    EXPECT_EQ(imported.out, "imported 2 values\n");
+    EXPECT_EQ(RunKora(Prefs("list", to.Path())).out, RunKora(Prefs("list", from.Path())).out);
+}
+
 // A store that holds "coins" = 70, then a fault; `who` runs the commands (empty: root).
 struct Fault {
     const char* name;
@@ -70,7 +92,7 @@ TEST_P(KoraPrefsFault, SetFailsWithTheReasonAndTheStoredValueStays) {
     TempDir dir;
     std::optional<test::SmallDisk> disk;
     if (fault.fullDisk) {
-        disk.emplace(dir.Path(), 64 * 1024);
+        disk.emplace(dir.Path(), 256 * 1024);
         if (!disk->Mounted()) GTEST_SKIP() << "no tmpfs here";
     }
     ASSERT_EQ(RunKora(Prefs("set coins 70", dir.Path())).code, 0);

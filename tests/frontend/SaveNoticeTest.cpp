@@ -49,7 +49,7 @@ TEST_F(SaveNoticeTest, SurvivesSceneLoads) {
 TEST_F(SaveNoticeTest, RetriesOnATimerUntilTheDiskHasRoomAgain) {
     const std::filesystem::path data = dir / "small";
     std::filesystem::create_directories(data);
-    test::SmallDisk disk(data, 64 * 1024);
+    test::SmallDisk disk(data, 256 * 1024);
     if (!disk.Mounted()) GTEST_SKIP() << "needs root and tmpfs to stage a full disk";
     StoredSettings::Open(data);
     Store().SetInt("PlayerCoins", 100);

@@ -103,7 +103,7 @@ const DamageCase kDamageCases[] = {
     {"NewerLayoutVersion",
      [](const TempDir& dir) {
          MakeRealStore(dir);
-         RunSql(dir.File(), "PRAGMA user_version = 2;");
+         RunSql(dir.File(), "PRAGMA user_version = 3;");
      }},
     {"RowOfUnknownKind",
      [](const TempDir& dir) {
@@ -188,7 +188,7 @@ TEST(StoredSettingsDamagedOther, DamagedStoreWithALiveLogIsMovedAsideByteForByte
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(source.File().c_str(), &db), SQLITE_OK);
         ASSERT_EQ(sqlite3_exec(db,
-                               "PRAGMA wal_autocheckpoint = 0; PRAGMA user_version = 2; "
+                               "PRAGMA wal_autocheckpoint = 0; PRAGMA user_version = 3; "
                                "UPDATE settings SET int_value = 5 WHERE key = 'coins';",
                                nullptr, nullptr, nullptr),
                   SQLITE_OK);
@@ -204,7 +204,7 @@ TEST(StoredSettingsDamagedOther, DamagedStoreWithALiveLogIsMovedAsideByteForByte
 
     {
         StoredSettings store(dir.Path());
-        EXPECT_TRUE(LogRecord::Contains("version 2"));
+        EXPECT_TRUE(LogRecord::Contains("version 3"));
         EXPECT_EQ(store.GetInt("coins", -1), -1) << "the old log was replayed into the fresh store";
         EXPECT_TRUE(store.List().empty());
         store.SetInt("stars", 1);
@@ -232,8 +232,8 @@ TEST(StoredSettingsDamagedOther, WithoutATemporaryFolderTheFileIsCheckedWhereItI
     bytes.replace(0, 16, "not a database!!");
     WriteBytes(dir.File(), bytes);
     {
-        StoredSettings store(dir.Path());
-        EXPECT_TRUE(store.List().empty());
+        StoredSettings store(dir.Path());  // back from the copy made when it last opened sound
+        EXPECT_EQ(store.GetInt("coins"), 1234);
     }
     const std::vector<fs::path> copies = DamagedCopies(dir);
     ASSERT_EQ(copies.size(), 1u);

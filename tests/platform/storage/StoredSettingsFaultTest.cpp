@@ -51,7 +51,7 @@ size_t FilesIn(const TempDir& dir) {
 
 TEST(StoredSettingsFullDisk, WriteThatDoesNotFitIsNotSavedIsRetriedAndLosesNothingStored) {
     TempDir dir;
-    test::SmallDisk disk(dir.Path(), 64 * 1024);
+    test::SmallDisk disk(dir.Path(), 256 * 1024);
     if (!disk.Mounted()) GTEST_SKIP() << "needs root and tmpfs to stage a full disk";
     MakeStore(dir);
     test::FillUp(dir.Path() / "filler");
@@ -80,6 +80,28 @@ TEST(StoredSettingsFullDisk, WriteThatDoesNotFitIsNotSavedIsRetriedAndLosesNothi
     StoredSettings reopened(dir.Path());
     EXPECT_EQ(reopened.GetInt("coins"), 80);
     EXPECT_EQ(reopened.GetText("car"), "van");
+}
+
+TEST(StoredSettingsFullDisk, BackupThatDoesNotFitLeavesTheEarlierOnesAsTheyWere) {
+    TempDir dir;
+    test::SmallDisk disk(dir.Path(), 256 * 1024);
+    if (!disk.Mounted()) GTEST_SKIP() << "needs root and tmpfs to stage a full disk";
+    MakeStore(dir);
+    StoredSettings store(dir.Path());  // opening a sound store backs it up
+    const fs::path newest = dir.Path() / "settings.db.backup-1";
+    const std::string before = ReadBytes(newest);
+    ASSERT_FALSE(before.empty());
+    store.SetText("car", std::string(20000, 'v'));  // a copy of this needs pages the disk lacks
+    ASSERT_TRUE(store.Saved()) << store.SaveError();
+    test::FillUp(dir.Path() / "filler");
+
+    EXPECT_FALSE(store.BackUp());
+    EXPECT_EQ(ReadBytes(newest), before);
+    EXPECT_FALSE(fs::exists(dir.Path() / "settings.db.backup-2"));
+    EXPECT_FALSE(fs::exists(dir.Path() / "settings.db.backup-new")) << "a half copy is not left behind";
+    fs::remove(dir.Path() / "filler");
+    EXPECT_TRUE(store.BackUp());
+    EXPECT_EQ(ReadBytes(dir.Path() / "settings.db.backup-2"), before);
 }
 
 TEST(StoredSettingsReadOnlyFolder, StoredValuesAreReadAndWritesAreNotReportedSaved) {
