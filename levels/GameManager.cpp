@@ -20,6 +20,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiActions.h"
+#include "platform/vehicle/VehicleController.h"
 #include "services/AdsPluginScript.h"
 
 namespace kora {
@@ -43,6 +44,12 @@ constexpr int kLastLevel = 10;          // NextButton after this level goes home
 constexpr float kResetLiftM = 1.6f;     // a reset car is lifted this far before it drops
 constexpr float kCompletionDelay = 2.5f;  // game seconds from the finish to the celebration
 
+// The car stands on its spawn point through the start animation: the clock does not run yet, so
+// driving off early would be time for free.
+void HoldCar(const Handle<SceneObject>& car, bool hold) {
+    if (car)
+        if (auto* vc = car->GetComponent<VehicleController>()) vc->SetCanControl(!hold);
+}
 void SetActive(const Handle<SceneObject>& o, bool on) {
     if (SceneObject* p = o.Get()) p->SetActive(on);
 }
@@ -158,6 +165,7 @@ void GameManager::OnStart() {
 
     activeCar = cars[static_cast<size_t>(currentCarNo)];
     SetActive(activeCar, true);
+    HoldCar(activeCar, true);
     if (SceneObject* car = activeCar.Get(); car && info.spawnPoint) {
         const Transform& at = info.spawnPoint->GetTransform();
         car->GetTransform().SetPositionAndRotation(at.Position(), at.Rotation());
@@ -188,6 +196,7 @@ void GameManager::StartGamePlay() {
     SetActive(gamePanel, true);
     SetActive(backGroundMusic, true);
     isTimerOn = true;
+    HoldCar(activeCar, false);
     Logf("%g", GetWorld().time.timeScale);
 }
 
