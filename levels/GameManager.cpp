@@ -5,6 +5,8 @@
 
 #include "cameras/Kora_VehicleCamera.h"
 #include "frontend/AudioScript.h"
+#include "frontend/CarSelectionScript.h"
+#include "frontend/LoadingDisplay.h"
 #include "levels/LevelRunReport.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/Tween.h"
@@ -114,7 +116,7 @@ void GameManager::Fields(FieldVisitor& f, GameManager& c) {
     f("ActiveStar", c.ActiveStar);
 }
 
-int GameManager::CarouselVehicleIndex() { return 0; }
+int GameManager::CarouselVehicleIndex() { return CarSelectionScript::vehicleIndex; }
 
 void GameManager::OnCreated() {
     instance = this;
@@ -439,13 +441,10 @@ Routine GameManager::LoadRoutine(std::string sceneName, int buildIndex) {
     World& world = GetWorld();
     auto load = sceneName.empty() ? world.LoadSceneAsync(buildIndex) : world.LoadSceneAsync(sceneName);
     while (load && !load->isDone) {
-        if (Slider* bar = loadingBar.Get()) {
-            bar->SetValue(std::floor(load->progress * 112.0f));
-            if (Text* label = loadingPercentageText.Get())
-                label->text = " " + std::to_string(static_cast<int>(bar->Value())) + "%";
-        }
+        LoadingDisplay::ShowSceneProgress(loadingBar.Get(), loadingPercentageText.Get(), load->progress);
         co_await WaitFrame();
     }
+    if (load && !load->error.empty()) Logf("GameManager: %s", load->error.c_str());
 }
 
 }  // namespace kora
