@@ -30,38 +30,38 @@ CARS = ["Kora_SportsCar", "Kora_Buggy", "Kora_Van", "Kora_Police"]
 # ("hazards", [(metres along the next straight, side offset), ...]) applies to the next straight.
 # Per level: width of the road, time limit (seconds), stars at fractions of the course, coins.
 LEVELS = [
-    dict(name="First Lap", width=12, time=45, pieces=[
+    dict(name="First Lap", width=12, time=26, pieces=[
         ("straight", 90), ("curve", 60, 40), ("straight", 70), ("curve", -60, 40), ("straight", 60)]),
-    dict(name="Easy Bends", width=11, time=50, pieces=[
+    dict(name="Easy Bends", width=11, time=30, pieces=[
         ("straight", 60), ("curve", 90, 35), ("straight", 60), ("curve", -90, 35), ("straight", 50),
         ("curve", 45, 40), ("straight", 40)]),
-    dict(name="First Jump", width=11, time=50, pieces=[
+    dict(name="First Jump", width=11, time=45, pieces=[
         ("straight", 70), ("jump", 7), ("straight", 50), ("curve", 70, 35), ("straight", 70),
         ("curve", -70, 35), ("straight", 40)]),
-    dict(name="Barrels", width=10, time=55, pieces=[
+    dict(name="Barrels", width=10, time=48, pieces=[
         ("straight", 50), ("curve", -80, 30), ("hazards", [(25, -2.6), (50, 2.6)]), ("straight", 80),
         ("curve", 100, 30), ("straight", 50), ("jump", 8), ("straight", 50)]),
-    dict(name="Lakeside", width=10, time=60, pieces=[
+    dict(name="Lakeside", width=10, time=51, pieces=[
         ("straight", 60), ("curve", 120, 32), ("straight", 40), ("jump", 8), ("straight", 40),
         ("curve", -120, 32), ("hazards", [(30, 2.4), (60, -2.4)]), ("straight", 90)]),
-    dict(name="Zig Zag", width=9, time=60, pieces=[
+    dict(name="Zig Zag", width=9, time=57, pieces=[
         ("straight", 50), ("curve", 70, 26), ("straight", 30), ("curve", -140, 26), ("straight", 30),
         ("curve", 140, 26), ("straight", 30), ("curve", -70, 26), ("hazards", [(30, 2.2), (55, -2.2)]),
         ("straight", 70), ("jump", 8), ("straight", 40)]),
-    dict(name="Double Jump", width=9, time=65, pieces=[
+    dict(name="Double Jump", width=9, time=66, pieces=[
         ("straight", 70), ("jump", 8), ("straight", 45), ("jump", 9), ("straight", 40), ("curve", 90, 30),
         ("hazards", [(20, -2.2), (45, 2.2), (70, -2.2)]), ("straight", 90), ("curve", -90, 30),
         ("straight", 50)]),
-    dict(name="Hairpins", width=9, time=70, pieces=[
+    dict(name="Hairpins", width=9, time=63, pieces=[
         ("straight", 60), ("curve", 170, 24), ("straight", 60), ("curve", -170, 24), ("straight", 50),
         ("jump", 9), ("straight", 40), ("curve", 90, 26), ("hazards", [(25, 2.0), (50, -2.0)]),
         ("straight", 70)]),
-    dict(name="Long Way Round", width=8.5, time=80, pieces=[
+    dict(name="Long Way Round", width=8.5, time=71, pieces=[
         ("straight", 60), ("curve", 90, 28), ("hazards", [(25, -2.0), (55, 2.0)]), ("straight", 80),
         ("curve", 90, 28), ("straight", 50), ("jump", 9), ("straight", 40), ("curve", -120, 26),
         ("straight", 50), ("curve", 120, 26), ("hazards", [(20, 2.0), (45, -2.0), (70, 2.0)]),
         ("straight", 90)]),
-    dict(name="Grand Finale", width=8, time=90, pieces=[
+    dict(name="Grand Finale", width=8, time=85, pieces=[
         ("straight", 60), ("jump", 9), ("straight", 40), ("curve", -100, 24), ("straight", 40),
         ("curve", 150, 24), ("hazards", [(20, -1.9), (45, 1.9), (70, -1.9)]), ("straight", 85),
         ("jump", 10), ("straight", 40), ("curve", -150, 24), ("straight", 40), ("curve", 100, 24),
@@ -69,7 +69,7 @@ LEVELS = [
 ]
 
 SPEED_STRAIGHT = 72   # km/h the racing line holds on straights
-SPEED_JUMP = 62       # into a jump: fast enough to clear the water
+SPEED_JUMP = 68       # into a jump: fast enough to clear the water
 RAMP_LENGTH = 8.0
 RAMP_PITCH = 11.0     # degrees
 LANDING_LENGTH = 12.0
@@ -167,6 +167,7 @@ class Course:
 
 def build_course(spec):
     c = Course(spec["width"])
+    c.tiles.append((0.0, -10.0, 0.0, 20.4))   # the start pad the car waits on
     c.line.append((0.0, 0.0, SPEED_STRAIGHT))
     for piece in spec["pieces"]:
         kind = piece[0]
@@ -405,6 +406,9 @@ def level_objects(index, spec, course):
             continue
         if any(math.hypot(x - wx, z - wz) < wl / 2 + 6 for wx, wz, _, wl in course.waters):
             continue
+        side = (-0.25, 0.0, 0.25, 0.0)[(k // stride // 4) % 4] * w
+        rx, rz = math.cos(math.radians(yaw)), -math.sin(math.radians(yaw))
+        x, z = x + rx * side, z + rz * side
         pickups["children"].append({
             "name": f"Coin{coins}", "tag": "coin", "position": r3((x, 0.9, z)),
             "components": [{"type": "BoxCollider", "size": [2.2, 1.8, 2.2], "isTrigger": True}, spin(1.6)],
@@ -506,7 +510,7 @@ def hud():
                children=[strike("OffLine")]),
         button("Vibrate", top_left(328), [call("VibrateButton")], sprite="Circle", colour="#3A3F4B",
                children=[text("Glyph", "VIB", 24, fill()), strike("OffLine")]),
-        image("TimeBox", "RoundedPanel", DIM, rect((0.5, 1), (0.5, 1), (0.5, 1), (0, -28), (240, 80)), [
+        image("TimeBox", "RoundedPanel", DIM, rect((0.5, 1), (0.5, 1), (0.5, 1), (0, -64), (240, 80)), [
             text("Time", " 0Sec", 44, fill())], raycast=False),
         image("CoinBox", "RoundedPanel", DIM, rect((1, 1), (1, 1), (1, 1), (-32, -28), (196, 76)), [
             image("Icon", "Coin", "#FFC83D", rect((0, 0.5), (0, 0.5), (0, 0.5), (12, 0), (52, 52)), raycast=False),
