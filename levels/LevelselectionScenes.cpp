@@ -125,9 +125,9 @@ void Levelselection::unlocklevelbutton() {
 
 Routine Levelselection::BackRoutine() {
     co_await WaitSeconds(1);
-    SetShown(LevelSelection, false);
     SetShown(MainMenu, true);
     SetShown(loading, false);
+    SetShown(LevelSelection, false);  // last: it may be this panel, whose hiding ends the routine
 }
 
 }  // namespace kora
