@@ -7,6 +7,7 @@
 
 #include "frontend/CarSelectionScript.h"
 #include "frontend/CharacterSelectionScript.h"
+#include "frontend/LevelGamesMenu.h"
 #include "frontend/MainMenuScript.h"
 #include "platform/anim/Tween.h"
 #include "platform/anim/TweenRunner.h"
@@ -235,6 +236,37 @@ TEST_F(LevelGamesScreensTest, TheDriverScreenBuysWithItsOwnKeysAndWaitsWithoutAB
     EXPECT_TRUE(Shown(d->levelSelection));
     EXPECT_FALSE(panel->ActiveSelf());
     EXPECT_EQ(CharacterSelectionScript::CharactersIndex, 1);
+}
+
+// --- the way back from a level scene ---
+
+TEST_F(LevelGamesScreensTest, TheMenuOpensTheScreenALevelSceneNamedAndClearsTheName) {
+    struct Case {
+        const char* stored;  // nullptr: never stored
+        bool oneScene, perLevel;
+    };
+    for (const Case& k : {Case{"LevelsOneScene", true, false}, Case{"LevelsPerLevel", false, true},
+                          Case{"", false, false}, Case{"levelsonescene", false, false}, Case{nullptr, false, false}}) {
+        SCOPED_TRACE(k.stored ? k.stored : "(none)");
+        world.reset();
+        tweens.reset();
+        MakeWorld();
+        StoredSettings::Close();
+        std::filesystem::remove_all(dir / "data");
+        StoredSettings::Open(dir / "data");
+        if (k.stored) Store().SetText("MenuReturnPanel", k.stored);
+        auto menu = With<LevelGamesMenu>("LevelGames", false);
+        menu->oneScenePanel = Object("LevelsOneScene");
+        menu->perLevelPanel = Object("LevelsPerLevel");
+        menu->panels = {menu->oneScenePanel, menu->perLevelPanel};
+        menu->hubBalance = Object("HubBalance", true);
+        menu->Owner().SetActive(true);
+        Frame();
+        EXPECT_EQ(Shown(menu->oneScenePanel), k.oneScene);
+        EXPECT_EQ(Shown(menu->perLevelPanel), k.perLevel);
+        EXPECT_EQ(Shown(menu->hubBalance), !(k.oneScene || k.perLevel));  // one balance on screen at a time
+        EXPECT_EQ(Store().GetText("MenuReturnPanel"), "");
+    }
 }
 
 // --- the main menu screen ---
