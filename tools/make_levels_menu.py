@@ -160,12 +160,12 @@ def loading_cover(path, with_bar=True, extra_components=()):
     return o
 
 
-def dialog(name, heading, info, buttons):
-    box = {"name": "Box", "components": [rect(0, 0, 600, 270), {"type": "Image", "sprite": "RoundedPanel",
+def dialog(name, heading, info, buttons, height=270):
+    box = {"name": "Box", "components": [rect(0, 0, 600, height), {"type": "Image", "sprite": "RoundedPanel",
                                                                 "color": PANEL}],
            "children": [
                {"name": "Title", "components": [rect(0, -20, 540, 56, anchor=(0.5, 1)), text_comp(heading, 36)]},
-               {"name": "Info", "components": [rect(0, -84, 560, 70, anchor=(0.5, 1)),
+               {"name": "Info", "components": [rect(0, -80, 560, 60, anchor=(0.5, 1)),
                                                dict(text_comp(info, 22, bold=False, color="#FFFFFFCC"), wrap=True)]}]
            + buttons}
     return full(name, DIM, active=False, children=[box])
@@ -191,13 +191,13 @@ def game_screen(name, heading, subtitle, script_target, links):
         button("Back", "BACK", 0, -200, [call("LevelGames", "LevelGamesMenu", "BackToHub")], icon="Home",
                sound=True),
     ]
-    settings = dialog("SettingsDialog", "SETTINGS", "Sound and vibration, for the level games and their menus.", [
-        button("Sound", "SOUND", -140, -20, [me("SoundButton")], w=240, h=64, icon="SoundOn", sound=True,
+    settings = dialog("SettingsDialog", "SETTINGS", "Sound and vibration in the level games.", [
+        button("Sound", "SOUND", -140, -40, [me("SoundButton")], w=240, h=64, icon="SoundOn", sound=True,
                extra_children=[image("AudioLine", "White", 0, 0, 200, 8, "#E8322E", active=False)]),
-        button("Vibration", "VIBRATE", 140, -20, [me("VibrateButton")], w=240, h=64, icon="Check", sound=True,
+        button("Vibration", "VIBRATE", 140, -40, [me("VibrateButton")], w=240, h=64, icon="Check", sound=True,
                extra_children=[image("VibrateLine", "White", 0, 0, 200, 8, "#E8322E", active=False)]),
         dialog_button("Close", "CLOSE", 0, [me("SettingsCloseButton")]),
-    ])
+    ], height=300)
     exit_dialog = dialog("ExitDialog", "LEAVE KORA RC?", "Your coins, cars and levels are kept.", [
         dialog_button("Yes", "YES, QUIT", -140, [me("YesButton")], color="#E8322E"),
         dialog_button("No", "STAY", 140, [me("NoButton")]),
