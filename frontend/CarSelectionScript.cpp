@@ -189,6 +189,8 @@ void CarSelectionScript::BuyButton() {
         Tweens::Text(*t, " " + balance + " $ ", 0.4f, true, true);
     }
     SetShown(buyButton, false);
+    // The car is owned now: its lock badge and price go too, not only at the next arrow press.
+    CheckLocks();
 }
 
 bool CarSelectionScript::Purchase() {

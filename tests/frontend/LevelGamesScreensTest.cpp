@@ -136,7 +136,7 @@ TEST_F(LevelGamesScreensTest, BuyingTakesThePriceOrOpensTheNotEnoughPanelAndChan
             EXPECT_EQ(Store().GetInt("TotalEarning", -1), k.balance - 300);
             EXPECT_EQ(Store().GetInt("car1", -1), 1);
             EXPECT_EQ(c->Earning->text, left + "$");
-            EXPECT_FALSE(Shown(c->buyButton));
+            EXPECT_FALSE(Shown(c->buyButton) || Shown(c->lockedImage) || Shown(c->price));
             EXPECT_FALSE(Shown(c->insufficientCashPanel));
             Frames(40);  // the 0.4 s count-up
             EXPECT_EQ(c->Earning->text, " " + left + " $ ");
