@@ -46,25 +46,25 @@ LEVELS = [
         ("curve", -120, 32), ("hazards", [(30, 2.4), (60, -2.4)]), ("straight", 90)]),
     dict(name="Zig Zag", width=9, time=57, pieces=[
         ("straight", 50), ("curve", 70, 26), ("straight", 30), ("curve", -140, 26), ("straight", 30),
-        ("curve", 140, 26), ("straight", 30), ("curve", -70, 26), ("hazards", [(30, 2.2), (55, -2.2)]),
-        ("straight", 70), ("jump", 8), ("straight", 40)]),
+        ("curve", 140, 26), ("straight", 30), ("curve", -70, 26), ("hazards", [(20, 2.2), (42, -2.2)]),
+        ("straight", 95), ("jump", 8), ("straight", 40)]),
     dict(name="Double Jump", width=9, time=66, pieces=[
-        ("straight", 70), ("jump", 8), ("straight", 45), ("jump", 9), ("straight", 40), ("curve", 90, 30),
+        ("straight", 70), ("jump", 8), ("straight", 60), ("jump", 8), ("straight", 40), ("curve", 90, 30),
         ("hazards", [(20, -2.2), (45, 2.2), (70, -2.2)]), ("straight", 90), ("curve", -90, 30),
         ("straight", 50)]),
     dict(name="Hairpins", width=9, time=63, pieces=[
-        ("straight", 60), ("curve", 170, 24), ("straight", 60), ("curve", -170, 24), ("straight", 50),
-        ("jump", 9), ("straight", 40), ("curve", 90, 26), ("hazards", [(25, 2.0), (50, -2.0)]),
+        ("straight", 60), ("curve", 170, 24), ("straight", 60), ("curve", -170, 24), ("straight", 70),
+        ("jump", 8), ("straight", 40), ("curve", 90, 26), ("hazards", [(25, 2.0), (50, -2.0)]),
         ("straight", 70)]),
     dict(name="Long Way Round", width=8.5, time=71, pieces=[
         ("straight", 60), ("curve", 90, 28), ("hazards", [(25, -2.0), (55, 2.0)]), ("straight", 80),
-        ("curve", 90, 28), ("straight", 50), ("jump", 9), ("straight", 40), ("curve", -120, 26),
+        ("curve", 90, 28), ("straight", 70), ("jump", 8), ("straight", 40), ("curve", -120, 26),
         ("straight", 50), ("curve", 120, 26), ("hazards", [(20, 2.0), (45, -2.0), (70, 2.0)]),
         ("straight", 90)]),
     dict(name="Grand Finale", width=8, time=85, pieces=[
-        ("straight", 60), ("jump", 9), ("straight", 40), ("curve", -100, 24), ("straight", 40),
+        ("straight", 60), ("jump", 8), ("straight", 40), ("curve", -100, 24), ("straight", 40),
         ("curve", 150, 24), ("hazards", [(20, -1.9), (45, 1.9), (70, -1.9)]), ("straight", 85),
-        ("jump", 10), ("straight", 40), ("curve", -150, 24), ("straight", 40), ("curve", 100, 24),
+        ("jump", 8.5), ("straight", 40), ("curve", -150, 24), ("straight", 40), ("curve", 100, 24),
         ("hazards", [(25, 1.9), (50, -1.9)]), ("straight", 70)]),
 ]
 
@@ -125,9 +125,9 @@ class Course:
         for along, side in self.pending_hazards:
             self.hazards.append((sx + fx * along + rx * side, sz + fz * along + rz * side))
             # The racing line swerves to the other half of the road around each barrel.
-            self.line.append((sx + fx * (along - 9) - rx * side * 0.9, sz + fz * (along - 9) - rz * side * 0.9,
-                              speed * 0.75))
-            self.line.append((sx + fx * along - rx * side * 1.05, sz + fz * along - rz * side * 1.05, speed * 0.75))
+            self.line.append((sx + fx * (along - 12) - rx * side * 0.9, sz + fz * (along - 12) - rz * side * 0.9,
+                              speed * 0.7))
+            self.line.append((sx + fx * along - rx * side * 1.1, sz + fz * along - rz * side * 1.1, speed * 0.7))
             self.line.append((sx + fx * (along + 6) - rx * side * 0.6, sz + fz * (along + 6) - rz * side * 0.6,
                               speed * 0.8))
         self.pending_hazards = []
@@ -263,10 +263,19 @@ def call(method, argument=None, target="GameManager", component="GameManager"):
 def button(name, r, calls, sprite="RoundedPanel", colour=ACCENT, label=None, icon=None, children=None,
            label_size=30):
     kids = list(children or [])
-    if icon:
-        kids.insert(0, image("Icon", icon, "#FFFFFF", rect((0, 0), (1, 1), (0.5, 0.5), (0, 0), (-36, -36)),
-                             raycast=False))
-    if label:
+    if icon and label:
+        # A labelled icon button: the icon above, its word below.
+        icon_image = image("Icon", icon, "#FFFFFF", rect((0, 0.35), (1, 1), (0.5, 0.5), (0, -4), (0, -14)),
+                           raycast=False)
+        icon_image["components"][1]["preserveAspect"] = True
+        kids.insert(0, icon_image)
+        kids.append(text("Label", label, label_size, rect((0, 0), (1, 0.38), (0.5, 0.5), (0, 4), (0, 0))))
+    elif icon:
+        icon_image = image("Icon", icon, "#FFFFFF", rect((0, 0), (1, 1), (0.5, 0.5), (0, 0), (-36, -36)),
+                           raycast=False)
+        icon_image["components"][1]["preserveAspect"] = True
+        kids.insert(0, icon_image)
+    elif label:
         kids.append(text("Label", label, label_size, fill()))
     o = {"name": name, "components": [r, {"type": "Image", "sprite": sprite, "color": colour},
                                       {"type": "Button", "onClick": calls}]}
@@ -300,8 +309,8 @@ def panel(name, title, rows, buttons, title_colour="#FFFFFF", size=(640, 520)):
     total = n * w + (n - 1) * gap
     for i, (bname, icon, calls, colour) in enumerate(buttons):
         x = -total / 2 + w / 2 + i * (w + gap)
-        kids.append(button(bname, rect((0.5, 0), (0.5, 0), (0.5, 0), (x, 36), (w, 96)), calls, colour=colour,
-                           icon=icon))
+        kids.append(button(bname, rect((0.5, 0), (0.5, 0), (0.5, 0), (x, 36), (w, 110)), calls, colour=colour,
+                           icon=icon, label=bname.upper(), label_size=24))
     return {"name": name, "active": False, "components": [fill(), {"type": "Image", "sprite": "White",
                                                                    "color": "#00000080"}],
             "children": [image("Box", "RoundedPanel", PANEL, centred((0, 0), size), kids)]}
