@@ -627,7 +627,8 @@ def main():
                                                  "coin25": "Effects/CoinPopUp"}]})
     objects.append(cars)
     objects.append({"name": "Effects", "children": [
-        {"name": "CoinBurst", "active": False, "components": [
+        # The burst template stays active (out of sight below the ground) so its copies play at once.
+        {"name": "CoinBurst", "position": [0, -50, 0], "components": [
             {"type": "ParticleSystem", "looping": False, "duration": 0.5, "emissionRate": 0,
              "bursts": [{"time": 0, "count": 18}], "lifetime": 0.6, "startSpeed": 5, "startSize": 0.22,
              "startColor": [1, 0.85, 0.2, 1], "startColor2": [1, 1, 0.6, 1], "endColor": [1, 0.8, 0.2, 0],
