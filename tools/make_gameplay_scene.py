@@ -12,6 +12,7 @@ that the headless autopilot follows. Run it again after changing a course:
 import json
 import math
 import os
+import random
 
 OUT = os.path.join(os.path.dirname(__file__), "..", "content", "scenes", "GamePlay.json")
 
@@ -35,33 +36,33 @@ LEVELS = [
     dict(name="Easy Bends", width=11, time=30, pieces=[
         ("straight", 60), ("curve", 90, 35), ("straight", 60), ("curve", -90, 35), ("straight", 50),
         ("curve", 45, 40), ("straight", 40)]),
-    dict(name="First Jump", width=11, time=45, pieces=[
+    dict(name="First Jump", width=11, time=30, pieces=[
         ("straight", 70), ("jump", 7), ("straight", 50), ("curve", 70, 35), ("straight", 70),
         ("curve", -70, 35), ("straight", 40)]),
-    dict(name="Barrels", width=10, time=48, pieces=[
+    dict(name="Barrels", width=10, time=33, pieces=[
         ("straight", 50), ("curve", -80, 30), ("hazards", [(25, -2.6), (50, 2.6)]), ("straight", 80),
         ("curve", 100, 30), ("straight", 50), ("jump", 8), ("straight", 50)]),
-    dict(name="Lakeside", width=10, time=51, pieces=[
+    dict(name="Lakeside", width=10, time=36, pieces=[
         ("straight", 60), ("curve", 120, 32), ("straight", 40), ("jump", 8), ("straight", 40),
         ("curve", -120, 32), ("hazards", [(30, 2.4), (60, -2.4)]), ("straight", 90)]),
-    dict(name="Zig Zag", width=9, time=57, pieces=[
+    dict(name="Zig Zag", width=9, time=46, pieces=[
         ("straight", 50), ("curve", 70, 26), ("straight", 30), ("curve", -140, 26), ("straight", 30),
         ("curve", 140, 26), ("straight", 30), ("curve", -70, 26), ("hazards", [(20, 2.2), (42, -2.2)]),
         ("straight", 95), ("jump", 8), ("straight", 40)]),
-    dict(name="Double Jump", width=9, time=66, pieces=[
+    dict(name="Double Jump", width=9, time=41, pieces=[
         ("straight", 70), ("jump", 8), ("straight", 60), ("jump", 8), ("straight", 40), ("curve", 90, 30),
         ("hazards", [(20, -2.2), (45, 2.2), (70, -2.2)]), ("straight", 90), ("curve", -90, 30),
         ("straight", 50)]),
-    dict(name="Hairpins", width=9, time=63, pieces=[
+    dict(name="Hairpins", width=9, time=48, pieces=[
         ("straight", 60), ("curve", 170, 24), ("straight", 60), ("curve", -170, 24), ("straight", 70),
         ("jump", 8), ("straight", 40), ("curve", 90, 26), ("hazards", [(25, 2.0), (50, -2.0)]),
         ("straight", 70)]),
-    dict(name="Long Way Round", width=8.5, time=71, pieces=[
+    dict(name="Long Way Round", width=8.5, time=56, pieces=[
         ("straight", 60), ("curve", 90, 28), ("hazards", [(25, -2.0), (55, 2.0)]), ("straight", 80),
         ("curve", 90, 28), ("straight", 70), ("jump", 8), ("straight", 40), ("curve", -120, 26),
         ("straight", 50), ("curve", 120, 26), ("hazards", [(20, 2.0), (45, -2.0), (70, 2.0)]),
         ("straight", 90)]),
-    dict(name="Grand Finale", width=8, time=85, pieces=[
+    dict(name="Grand Finale", width=8, time=62, pieces=[
         ("straight", 60), ("jump", 8), ("straight", 40), ("curve", -100, 24), ("straight", 40),
         ("curve", 150, 24), ("hazards", [(20, -1.9), (45, 1.9), (70, -1.9)]), ("straight", 85),
         ("jump", 8.5), ("straight", 40), ("curve", -150, 24), ("straight", 40), ("curve", 100, 24),
@@ -152,7 +153,12 @@ class Course:
     def jump(self, gap):
         # Ramp, water, landing slope; the line arrives fast and straight.
         fx, fz = self.forward()
-        self.line.append((self.x - fx * 20, self.z - fz * 20, SPEED_JUMP))
+        # The run-up: the last 20 m before the ramp at jump speed (the straight's end point is the
+        # ramp's foot, so it is replaced, never visited twice).
+        if self.line and math.hypot(self.line[-1][0] - self.x, self.line[-1][1] - self.z) < 0.5:
+            self.line.pop()
+        if not self.line or math.hypot(self.line[-1][0] - self.x, self.line[-1][1] - self.z) > 25:
+            self.line.append((self.x - fx * 20, self.z - fz * 20, SPEED_JUMP))
         self.line.append((self.x, self.z, SPEED_JUMP))
         self.ramps.append((self.x, self.z, self.yaw))
         self.advance(RAMP_LENGTH)
@@ -342,6 +348,60 @@ def spin(seconds=2.0):
                 {"time": seconds, "vector": [0, 360, 0]}]}]}]}
 
 
+def scenery(index, course):
+    """Trees and hills around the course, kept clear of its road, ramps and water."""
+    rng = random.Random(1000 + index)
+    xs = [p[0] for p in course.samples]
+    zs = [p[1] for p in course.samples]
+    lo_x, hi_x, lo_z, hi_z = min(xs) - 60, max(xs) + 60, min(zs) - 60, max(zs) + 60
+    # The road's samples skip the jumps: the ramps, water and landings count through their own spots.
+    coarse = course.samples[::2] + [(x, z) for x, z, _ in course.line] + [(0.0, -10.0)]
+    for x, z, yaw, length in course.waters:
+        fx, fz = math.sin(math.radians(yaw)), math.cos(math.radians(yaw))
+        for d in range(-int(length / 2) - 10, int(length / 2) + 16, 4):
+            coarse.append((x + fx * d, z + fz * d))
+
+    def clearance(x, z):
+        return min(math.hypot(x - p[0], z - p[1]) for p in coarse)
+
+    group = {"name": "Scenery", "children": []}
+    crowns = ["#3f9e3a", "#58b947", "#2f7d32", "#7cc35a"]
+    trees = 0
+    for _ in range(400):
+        if trees >= 70:
+            break
+        x, z = rng.uniform(lo_x, hi_x), rng.uniform(lo_z, hi_z)
+        if clearance(x, z) < course.width / 2 + 7:
+            continue
+        h = rng.uniform(2.2, 4.0)
+        r = rng.uniform(1.4, 2.4)
+        group["children"].append({
+            "name": f"Tree{trees}", "position": r3((x, 0, z)),
+            "components": [{"type": "BoxCollider", "center": [0, h / 2, 0], "size": [0.6, h, 0.6]}],
+            "children": [
+                {"name": "Trunk", "position": [0, round(h / 2, 3), 0], "scale": [0.5, round(h, 3), 0.5],
+                 "components": [{"type": "MeshRenderer", "mesh": "Cylinder", "color": "#8a5a34", "isStatic": True}]},
+                {"name": "Crown", "position": [0, round(h + r * 0.6, 3), 0], "scale": [round(2 * r, 3)] * 3,
+                 "components": [{"type": "MeshRenderer", "mesh": "Sphere", "color": rng.choice(crowns),
+                                 "isStatic": True}]}]})
+        trees += 1
+    hills = 0
+    for _ in range(200):
+        if hills >= 8:
+            break
+        x, z = rng.uniform(lo_x - 60, hi_x + 60), rng.uniform(lo_z - 60, hi_z + 60)
+        size = rng.uniform(30, 60)
+        if clearance(x, z) < size / 2 + 20:
+            continue
+        group["children"].append({
+            "name": f"Hill{hills}", "position": r3((x, -size * 0.3, z)),
+            "scale": r3((size, size * 0.75, size * rng.uniform(0.8, 1.3))),
+            "components": [{"type": "MeshRenderer", "mesh": "Sphere", "color": "#6fbf4f", "texture": "Grass",
+                            "tilingU": 6, "tilingV": 6, "isStatic": True, "castShadows": False}]})
+        hills += 1
+    return group
+
+
 def level_objects(index, spec, course):
     n = index + 1
     root = {"name": f"Level{n}", "active": False, "children": []}
@@ -481,6 +541,7 @@ def level_objects(index, spec, course):
     road["children"].append(box("RunOff", (fx_ + fx2 * 15, 0.02, fz_ + fz2 * 15), (w, 0.04, 30), ROAD_COLOUR,
                                 yaw=fyaw, texture="Asphalt", tiling=(1, 4), shadows=False))
 
+    kids.append(scenery(index, course))
     kids.append({"name": "SpawnPoint", "position": [0, 0.6, -6], "rotation": [0, 0, 0]})
     # The racing line the headless autopilot follows (finish included, then the run-off).
     line = course.line + [(fx_ + fx2 * 20, fz_ + fz2 * 20, 30)]
@@ -597,6 +658,17 @@ def panels():
     return [pause, failed, complete, rate, celebration, loading]
 
 
+def dump_object(o, depth):
+    """One object per line, its children below it: small diffs, and a file a person can scan."""
+    pad = " " * depth
+    compact = lambda v: json.dumps(v, separators=(",", ":"))
+    if "children" not in o:
+        return pad + compact(o)
+    head = {k: v for k, v in o.items() if k != "children"}
+    body = ",\n".join(dump_object(c, depth + 1) for c in o["children"])
+    return pad + compact(head)[:-1] + ',"children":[\n' + body + "\n" + pad + "]}"
+
+
 def main():
     objects = [
         {"name": "Look", "components": [{"type": "SceneLook", "fogStart": 140, "fogEnd": 520,
@@ -682,9 +754,10 @@ def main():
          "starsPick": [f"GameCanvas/GamePanel/Stars/Star{i + 1}" for i in range(3)],
          "loadingBar": "PanelCanvas/LoadingPanel/Bar"}]})
     with open(OUT, "w") as f:
-        json.dump({"comment": "Written by tools/make_gameplay_scene.py; edit the script, not this file.",
-                   "objects": objects}, f, indent=1)
-        f.write("\n")
+        f.write('{"comment": "Written by tools/make_gameplay_scene.py; edit the script, not this file.",\n')
+        f.write(' "objects": [\n')
+        f.write(",\n".join(dump_object(o, 1) for o in objects))
+        f.write("\n ]}\n")
     print(f"wrote {os.path.normpath(OUT)}: {len(LEVELS)} levels, coins per level {coin_counts}")
 
 
