@@ -605,11 +605,13 @@ def start_animation():
                                         pop("Go", 3.35, 3.9, 4.0)]}
     big = lambda name, value, colour: {**text(name, value, 120, centred((0, 80), (900, 160)), colour),
                                        "scale": [0, 0, 0]}
+    title = text("Title", "LEVEL", 48, centred((0, -40), (1000, 70)), "#FFD23F")
+    title["components"].append({"type": "LevelTitle"})
     return {"name": "StartAnimation", "active": False,
             "components": [fill(), {"type": "Animator", "defaultState": "Intro",
                                     "states": [{"name": "Intro", "clip": "Intro"}], "clips": [clip]}],
             "children": [big("Ready", "GET READY", "#FFFFFF"), big("Three", "3", ACCENT), big("Two", "2", ACCENT),
-                         big("One", "1", ACCENT), big("Go", "GO!", "#7CFF6B")]}
+                         big("One", "1", ACCENT), big("Go", "GO!", "#7CFF6B"), title]}
 
 
 def panels():
