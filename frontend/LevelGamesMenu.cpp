@@ -35,6 +35,7 @@ void LevelGamesMenu::Fields(FieldVisitor& f, LevelGamesMenu& c) {
     f("hubBalance", c.hubBalance);
     f("balanceTexts", c.balanceTexts);
     f("escapeButtons", c.escapeButtons);
+    f("covers", c.covers);
 }
 
 void LevelGamesMenu::OnStart() {
@@ -86,6 +87,9 @@ void LevelGamesMenu::BackToHub() {
 }
 
 void LevelGamesMenu::Back() {
+    // A panel on its way (the buttons under a cover are out of the pointer's reach too).
+    for (const Handle<SceneObject>& cover : covers)
+        if (Shown(cover)) return;
     for (const Handle<Button>& b : escapeButtons) {
         Button* button = b.Get();
         if (button && button->Owner().ActiveInHierarchy() && button->IsInteractable()) {

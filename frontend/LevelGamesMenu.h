@@ -8,7 +8,8 @@
 // While any level screen is up the hub's balance ("PLAY COINS", the driving modes' coins) is hidden
 // and `balanceTexts` show the level games' "TotalEarning", so the two balances are never confused.
 // Escape (the gamepad's B) presses the first shown button of `escapeButtons`: list the dialogs'
-// close buttons before the panels' Back buttons.
+// close buttons before the panels' Back buttons. While a loading cover is up Escape waits, so a panel on
+// its way is never left half-shown.
 
 #include <string>
 #include <vector>
@@ -32,6 +33,7 @@ public:
     Handle<SceneObject> hubBalance;            // hidden while a level panel is up
     std::vector<Handle<Text>> balanceTexts;    // show "TotalEarning"
     std::vector<Handle<Button>> escapeButtons; // in order of precedence
+    std::vector<Handle<SceneObject>> covers;   // loading covers: while one is up, Escape waits
 
     static void Fields(FieldVisitor& f, LevelGamesMenu& c);
 

@@ -462,7 +462,7 @@ def main():
         "displays": ["LevelCars", "LevelDrivers"], "hubBalance": "MenuCanvas/Balance",
         "balanceTexts": ["LevelsCanvas/%s/Balance/Amount" % n for n in
                          ("LevelsOneScene", "LevelsPerLevel", "LevelsOne", "TracksPerLevel")],
-        "escapeButtons": escape_buttons()}]}
+        "escapeButtons": escape_buttons(), "covers": ["LevelsCanvas/%s/Loading" % n for n in names]}]}
     sounds = {"name": "LevelSounds", "components": [
         {"type": "AudioSource", "bus": "interface", "spatialBlend": 0, "priority": 0},
         {"type": "AudioScript", "clickClip": "Click", "levelCompleteClip": "LevelComplete",
