@@ -19,6 +19,7 @@ constexpr HudPalette::Entry kEntries[] = {
     {HudPalette::Role::SpeedNormal, "speed", Hex(0xFFFFFF), Hex(0xFFFFFF)},
     {HudPalette::Role::SpeedFast, "speed bonus", Hex(0xFF9E1A), Hex(0xE69F00)},
     {HudPalette::Role::Gold, "coins and combo", Hex(0xFFC83D), Hex(0xFFC83D)},
+    {HudPalette::Role::AccentText, "accent text", Hex(0xFF8C14), Hex(0xFFAA55)},
 };
 
 constexpr HudPalette::CuePair kCuePairs[] = {
@@ -45,6 +46,7 @@ Color HudPalette::Get(Role role, Kind kind) {
 
 Color HudPalette::Remap(Color authored, Kind kind) {
     for (const Entry& e : kEntries) {
+        if (e.role == Role::AccentText) continue;
         // Either palette's colour maps, so switching back and forth needs no memory of the original.
         if (SameRgb(authored, e.standard) || SameRgb(authored, e.safe)) {
             Color c = kind == Kind::ColourBlindSafe ? e.safe : e.standard;
@@ -53,6 +55,16 @@ Color HudPalette::Remap(Color authored, Kind kind) {
         }
     }
     return authored;
+}
+
+Color HudPalette::RemapText(Color authored, Kind kind) {
+    const Entry& e = kEntries[static_cast<int>(Role::AccentText)];
+    if (SameRgb(authored, e.standard) || SameRgb(authored, e.safe)) {
+        Color c = kind == Kind::ColourBlindSafe ? e.safe : e.standard;
+        c.a = authored.a;
+        return c;
+    }
+    return Remap(authored, kind);
 }
 
 }  // namespace kora

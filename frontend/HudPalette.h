@@ -14,7 +14,7 @@ namespace kora {
 class HudPalette {
 public:
     enum class Kind { Standard = 0, ColourBlindSafe = 1 };
-    enum class Role { BatteryFull, BatteryMid, BatteryLow, Accent, SpeedNormal, SpeedFast, Gold, Count };
+    enum class Role { BatteryFull, BatteryMid, BatteryLow, Accent, SpeedNormal, SpeedFast, Gold, AccentText, Count };
 
     struct Entry {
         Role role;
@@ -37,6 +37,9 @@ public:
     // The colour to draw for an authored (standard) colour: its role's colour in `kind` with the
     // authored alpha, or the colour unchanged when it has no role.
     static Color Remap(Color authored, Kind kind);
+    // The same for text: accent-coloured text turns a lighter orange in the safe palette, so it
+    // keeps its contrast on a translucent panel over a bright sky.
+    static Color RemapText(Color authored, Kind kind);
     // Stored setting values: 1 is the colour-blind-safe palette, anything else the standard one.
     static Kind FromSetting(int value) { return value == 1 ? Kind::ColourBlindSafe : Kind::Standard; }
 };

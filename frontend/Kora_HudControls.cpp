@@ -142,7 +142,8 @@ void Kora_HudControls::ApplyHandOff() {
 void Kora_HudControls::ApplyPalette(HudPalette::Kind kind) {
     palette_ = static_cast<int>(kind);
     // Remap knows both palettes' colours, so the current colour is always enough to go by.
-    for (Graphic* g : canvas->Owner().GetComponentsInChildren<Graphic>(true)) g->color = HudPalette::Remap(g->color, kind);
+    for (Graphic* g : canvas->Owner().GetComponentsInChildren<Graphic>(true))
+        g->color = dynamic_cast<Text*>(g) ? HudPalette::RemapText(g->color, kind) : HudPalette::Remap(g->color, kind);
     for (Kora_BatteryGauge* gauge : canvas->Owner().GetComponentsInChildren<Kora_BatteryGauge>(true)) {
         gauge->fullColor = HudPalette::Remap(gauge->fullColor, kind);
         gauge->midColor = HudPalette::Remap(gauge->midColor, kind);
