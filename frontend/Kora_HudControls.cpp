@@ -33,6 +33,7 @@ KORA_REGISTER_COMPONENT(Kora_HudControls);
 void Kora_HudControls::Fields(FieldVisitor& f, Kora_HudControls& c) {
     f("canvas", c.canvas);
     f("prompt", c.prompt);
+    f("nitroBar", c.nitroBar);
     f("touchPrompt", c.touchPrompt);
     f("keyboardPrompt", c.keyboardPrompt);
     f("gamepadPrompt", c.gamepadPrompt);
@@ -64,6 +65,7 @@ void Kora_HudControls::OnStart() {
 
 void Kora_HudControls::OnFrame() {
     if (!canvas) return;
+    FindTargets();
     ApplyLayout();
     ApplyTilt();
     ApplyHandOff();
@@ -73,6 +75,20 @@ void Kora_HudControls::OnFrame() {
     if (static_cast<int>(large) != largeText_) ApplyTextSize(large);
     ApplyReducedMotion(ControlsPrefs::ReducedMotion());
     WatchPlay();
+}
+
+// The player's car (and so its controls) comes and goes with spawns and continues; a scene-wide
+// search every frame would cost more than the rest of this component together.
+void Kora_HudControls::FindTargets() {
+    findTimer_ -= Time().unscaledDeltaTime;
+    if (findTimer_ > 0) return;
+    findTimer_ = kFindSeconds;
+    controls_.clear();
+    for (DrivingControls* c : GetWorld().FindComponents<DrivingControls>()) controls_.emplace_back(c);
+    cameras_.clear();
+#if KORA_WITH_CAMERAS
+    for (Kora_VehicleCamera* c : GetWorld().FindComponents<Kora_VehicleCamera>()) cameras_.emplace_back(c);
+#endif
 }
 
 void Kora_HudControls::ApplyLayout() {
@@ -97,15 +113,29 @@ void Kora_HudControls::ApplyLayout() {
         rect->anchoredPosition = {b.x * area.w / ppu, b.y * area.h / ppu, 0};
         rect->sizeDelta = {b.w * area.w / ppu, b.h * area.h / ppu, 0};
     }
+    if (RectTransform* bar = nitroBar.Get()) {
+        // Above the button, or below it when the button sits at the top of the screen.
+        constexpr float kGap = 8;  // canvas units
+        const TouchLayout::Box& n = applied_.boxes[TouchLayout::Nitro];
+        const float height = bar->sizeDelta.y, top = (n.y + n.h) * area.h / ppu;
+        const float y = top + kGap + height <= area.h / ppu ? top + kGap : n.y * area.h / ppu - kGap - height;
+        bar->anchorMin = bar->anchorMax = bar->pivot = {0, 0, 0};
+        bar->anchoredPosition = {n.x * area.w / ppu, y, 0};
+        bar->sizeDelta = {n.w * area.w / ppu, height, 0};
+    }
 }
 
 void Kora_HudControls::ApplyTilt() {
-    auto* controls = GetWorld().FindComponent<DrivingControls>();
-    if (!controls) return;
-    controls->tiltNeutral = ControlsPrefs::TiltNeutral();
-    controls->tiltDeadZone = ControlsPrefs::TiltDeadZone();
-    controls->tiltSensitivity = ControlsPrefs::TiltSensitivity();
-    if (appliedScreen_.widthPx >= 1) controls->screenWidthPx = appliedScreen_.widthPx;
+    if (controls_.empty()) return;
+    const float neutral = ControlsPrefs::TiltNeutral(), dead = ControlsPrefs::TiltDeadZone(),
+                sensitivity = ControlsPrefs::TiltSensitivity();
+    for (const Handle<DrivingControls>& h : controls_)
+        if (DrivingControls* controls = h.Get()) {
+            controls->tiltNeutral = neutral;
+            controls->tiltDeadZone = dead;
+            controls->tiltSensitivity = sensitivity;
+            if (appliedScreen_.widthPx >= 1) controls->screenWidthPx = appliedScreen_.widthPx;
+        }
 }
 
 void Kora_HudControls::ApplyHandOff() {
@@ -168,7 +198,8 @@ void Kora_HudControls::ApplyTextSize(bool large) {
 
 void Kora_HudControls::ApplyReducedMotion(bool reduced) {
 #if KORA_WITH_CAMERAS
-    for (Kora_VehicleCamera* cam : GetWorld().FindComponents<Kora_VehicleCamera>()) cam->reducedMotion = reduced;
+    for (const Handle<Kora_VehicleCamera>& h : cameras_)
+        if (Kora_VehicleCamera* cam = h.Get()) cam->reducedMotion = reduced;
 #else
     (void)reduced;
 #endif

@@ -25,6 +25,8 @@
 namespace kora {
 
 class Canvas;
+class DrivingControls;
+class Kora_VehicleCamera;
 class Graphic;
 class Kora_TouchButton;
 class RectTransform;
@@ -34,6 +36,7 @@ class Kora_HudControls final : public Component {
 public:
     Handle<Canvas> canvas;                 // the HUD; empty: the nearest Canvas above this object
     Handle<Text> prompt;                   // the line that names the controls; optional
+    Handle<RectTransform> nitroBar;        // kept just above the nitro button, as wide; optional
     std::string touchPrompt = "Steer with the arrows, hold GAS to go";
     std::string keyboardPrompt = "Arrows or WASD to drive, Shift for nitro, Space to drift";
     std::string gamepadPrompt = "Left stick to steer, RT gas, LT brake";
@@ -67,6 +70,7 @@ private:
         float authoredSize;
     };
 
+    void FindTargets();
     void ApplyLayout();
     void ApplyTilt();
     void ApplyHandOff();
@@ -77,7 +81,12 @@ private:
     void Buzz(int pattern);
     Routine PlayRest(int pattern);
 
+    static constexpr float kFindSeconds = 0.5f;  // how often to look again for cars' controls and cameras
+
     Button buttons_[TouchLayout::Count];
+    std::vector<Handle<DrivingControls>> controls_;
+    std::vector<Handle<Kora_VehicleCamera>> cameras_;
+    float findTimer_ = 0;
     std::vector<Label> labels_;
     InputHandOff handOff_;
     float buttonsAlpha_ = 1;

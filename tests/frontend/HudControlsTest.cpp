@@ -102,6 +102,11 @@ TEST_F(HudControlsTest, TheStoredLayoutIsPlacedCorrectedForThisScreenAndOrientat
         }
     }
 
+    ASSERT_TRUE(hud->nitroBar);
+    const UiRect bar = hud->nitroBar->ScreenRect(), nitro = ButtonRect("Nitro");
+    EXPECT_NEAR(bar.Bottom() + 8, nitro.y, 0.5f);  // the nitro gauge rides just above its button
+    EXPECT_NEAR(bar.w, nitro.w, 0.5f);
+
     UiSystem::Of(*world)->SetScreenSize(720, 1280);  // turned to portrait: that orientation's layout
     Frames(2);
     EXPECT_GT(ButtonRect("Left").x, 360);  // the mirrored one: steering on the right
