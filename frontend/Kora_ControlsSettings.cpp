@@ -9,6 +9,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
 #include "platform/services/Device.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
@@ -67,6 +68,11 @@ void Kora_ControlsSettings::OnEnabled() {
 }
 
 void Kora_ControlsSettings::OnFrame() {
+    // The panel is as big as the reference screen: scaled to fit inside this one, whatever its shape.
+    if (Canvas* canvas = GetComponent<Canvas>()) {
+        const float w = static_cast<float>(Device::ScreenWidth()), h = static_cast<float>(Device::ScreenHeight());
+        canvas->matchWidthOrHeight = w * canvas->referenceResolution.y < h * canvas->referenceResolution.x ? 0.0f : 1.0f;
+    }
     const Input& input = GetWorld().input;
     const float raw = DrivingControls::RawTilt(input, static_cast<float>(Device::ScreenWidth()));
     const float steer = DrivingControls::ShapeTilt(raw, ControlsPrefs::TiltNeutral(), ControlsPrefs::TiltDeadZone(),
