@@ -42,6 +42,9 @@ void SetLabel(const Handle<Text>& label, const std::string& text) {
 }  // namespace
 
 void Kora_ControlsSettings::Fields(FieldVisitor& f, Kora_ControlsSettings& c) {
+    f("panel", c.panel);
+    f("columnOffset", c.columnOffset);
+    f("portraitDrop", c.portraitDrop);
     f("needle", c.needle);
     f("rawMarker", c.rawMarker);
     f("tiltLabel", c.tiltLabel);
@@ -68,11 +71,7 @@ void Kora_ControlsSettings::OnEnabled() {
 }
 
 void Kora_ControlsSettings::OnFrame() {
-    // The panel is as big as the reference screen: scaled to fit inside this one, whatever its shape.
-    if (Canvas* canvas = GetComponent<Canvas>()) {
-        const float w = static_cast<float>(Device::ScreenWidth()), h = static_cast<float>(Device::ScreenHeight());
-        canvas->matchWidthOrHeight = w * canvas->referenceResolution.y < h * canvas->referenceResolution.x ? 0.0f : 1.0f;
-    }
+    FitToScreen();
     const Input& input = GetWorld().input;
     const float raw = DrivingControls::RawTilt(input, static_cast<float>(Device::ScreenWidth()));
     const float steer = DrivingControls::ShapeTilt(raw, ControlsPrefs::TiltNeutral(), ControlsPrefs::TiltDeadZone(),
@@ -91,6 +90,39 @@ void Kora_ControlsSettings::OnFrame() {
     else
         std::snprintf(buf, sizeof buf, "%s %d%%", steer < 0 ? "LEFT" : "RIGHT", static_cast<int>(std::lround(std::fabs(steer) * 100)));
     SetLabel(tiltLabel, buf);
+}
+
+void Kora_ControlsSettings::FitToScreen() {
+    RectTransform* box = panel.Get();
+    Canvas* canvas = GetComponent<Canvas>();
+    if (!box || !canvas) return;
+    if (placed_.empty()) {
+        authoredPanelSize_ = box->sizeDelta;
+        for (size_t i = 0; i < box->Owner().ChildCount(); ++i)
+            if (auto* r = box->Owner().Child(i)->GetComponent<RectTransform>()) placed_.push_back({Handle<RectTransform>(r), r->anchoredPosition});
+    }
+    const float w = static_cast<float>(Device::ScreenWidth()), h = static_cast<float>(Device::ScreenHeight());
+    const bool portrait = h > w;
+    if (static_cast<int>(portrait) != arrangedPortrait_) {
+        arrangedPortrait_ = portrait ? 1 : 0;
+        for (Placed& p : placed_) {
+            RectTransform* r = p.rect.Get();
+            if (!r) continue;
+            Vector3 at = p.authored;
+            if (portrait) {
+                if (at.x < -1) at.x += columnOffset;                            // left column to the centre
+                else if (at.x > 1) at.x -= columnOffset, at.y -= portraitDrop;  // right column below it
+                else if (at.y < -authoredPanelSize_.y * 0.5f) at.y -= portraitDrop;  // BACK stays last
+            }
+            r->anchoredPosition = at;
+        }
+        box->sizeDelta = portrait ? Vector3{authoredPanelSize_.x * 0.5f + 40, authoredPanelSize_.y + portraitDrop, 0}
+                                  : authoredPanelSize_;
+    }
+    // Pixels per canvas unit: the whole panel on screen with a small margin, whatever its shape.
+    const float margin = 0.96f;
+    canvas->scaleMode = Canvas::ScaleMode::ConstantPixelSize;
+    canvas->scaleFactor = std::max(0.1f, std::min(w / box->sizeDelta.x, h / box->sizeDelta.y) * margin);
 }
 
 void Kora_ControlsSettings::Calibrate() {

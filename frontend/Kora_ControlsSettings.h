@@ -22,6 +22,11 @@ class Text;
 
 class Kora_ControlsSettings final : public Component {
 public:
+    // The panel: two columns side by side on a landscape screen; on a portrait one the right
+    // column goes below the left, and the panel is scaled to fit the screen either way.
+    Handle<RectTransform> panel;
+    float columnOffset = 300;            // canvas units from the centre to each column's centre
+    float portraitDrop = 560;            // how far down the right column moves on a portrait screen
     // Tilt
     Handle<RectTransform> needle;        // moved along its parent's width: the steering now
     Handle<RectTransform> rawMarker;     // the same for the raw attitude (before calibration)
@@ -73,6 +78,7 @@ private:
     void ShowLayout();
     void Store(int yielding);
     void RefreshLabels();
+    void FitToScreen();
 
     TouchLayout layout_;
     TouchLayout dragStart_;
@@ -80,6 +86,13 @@ private:
     int dragging_ = -1;
     bool resizing_ = false;
     Vector2 pressPx_;
+    struct Placed {
+        Handle<RectTransform> rect;
+        Vector3 authored;
+    };
+    std::vector<Placed> placed_;  // the panel's children as authored (landscape)
+    Vector3 authoredPanelSize_;
+    int arrangedPortrait_ = -1;
 };
 
 }  // namespace kora

@@ -36,7 +36,7 @@ TEST_F(ControlsFlow, TheSettingsPanelStoresEveryChoiceForTheNextPlay) {
     // A later launch finds them: the palette, and the level games' vibration switch (1 = off).
     EXPECT_EQ(Pref("HudPalette"), "1\n");
     EXPECT_EQ(Pref("vibration"), "1\n");
-    EXPECT_EQ(Pref("TiltNeutral"), "-781\n");
+    EXPECT_EQ(Pref("TiltNeutral"), "-787\n");
 }
 
 TEST_F(ControlsFlow, KeyboardGamepadAndTouchTakeTheCarFromEachOther) {

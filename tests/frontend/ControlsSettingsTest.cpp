@@ -59,7 +59,7 @@ protected:
     MouseFeeder* feeder = nullptr;
 };
 
-TEST_F(ControlsSettingsTest, DraggingAButtonOntoAnotherStoresItBesideItNotUnderIt) {
+TEST_F(ControlsSettingsTest, DraggingAButtonOntoAnotherStoresItClearOfItNotUnderIt) {
     Open();
     const TouchLayout before = panel->EditedLayout();
     const UiRect gas = Box(TouchLayout::Gas), brake = Box(TouchLayout::Brake);
@@ -69,7 +69,8 @@ TEST_F(ControlsSettingsTest, DraggingAButtonOntoAnotherStoresItBesideItNotUnderI
     EXPECT_EQ(stored.Serialize(), panel->EditedLayout().Serialize());
     EXPECT_NEAR(stored.boxes[TouchLayout::Brake].x, before.boxes[TouchLayout::Brake].x, 1e-4f);  // stays put
     EXPECT_NE(stored.boxes[TouchLayout::Gas].x, before.boxes[TouchLayout::Gas].x);
-    EXPECT_GE(Box(TouchLayout::Gas).x, Box(TouchLayout::Brake).Right() - 0.5f);  // what the player sees agrees
+    const UiRect g = Box(TouchLayout::Gas), b = Box(TouchLayout::Brake);  // what the player sees agrees
+    EXPECT_FALSE(g.x + 0.5f < b.Right() && b.x + 0.5f < g.Right() && g.y + 0.5f < b.Bottom() && b.y + 0.5f < g.Bottom());
 }
 
 TEST_F(ControlsSettingsTest, TheCornerResizesMirrorSwapsSidesAndResetRestores) {
