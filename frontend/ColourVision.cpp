@@ -30,10 +30,14 @@ float ToSrgb(float c) {
 
 const Matrix3* MatrixFor(ColourVision::Vision v) {
     switch (v) {
-        case ColourVision::Vision::Protanopia: return &kProtanopia;
-        case ColourVision::Vision::Deuteranopia: return &kDeuteranopia;
-        case ColourVision::Vision::Tritanopia: return &kTritanopia;
-        default: return nullptr;
+        case ColourVision::Vision::Protanopia:
+            return &kProtanopia;
+        case ColourVision::Vision::Deuteranopia:
+            return &kDeuteranopia;
+        case ColourVision::Vision::Tritanopia:
+            return &kTritanopia;
+        default:
+            return nullptr;
     }
 }
 
@@ -55,10 +59,14 @@ Lab ToLab(Color srgb) {
 
 const char* ColourVision::Name(Vision v) {
     switch (v) {
-        case Vision::Protanopia: return "protanopia";
-        case Vision::Deuteranopia: return "deuteranopia";
-        case Vision::Tritanopia: return "tritanopia";
-        default: return "normal vision";
+        case Vision::Protanopia:
+            return "protanopia";
+        case Vision::Deuteranopia:
+            return "deuteranopia";
+        case Vision::Tritanopia:
+            return "tritanopia";
+        default:
+            return "normal vision";
     }
 }
 

@@ -11,7 +11,8 @@ namespace kora {
 class ColourVision {
 public:
     enum class Vision { Normal, Protanopia, Deuteranopia, Tritanopia };
-    static constexpr Vision kAll[] = {Vision::Normal, Vision::Protanopia, Vision::Deuteranopia, Vision::Tritanopia};
+    static constexpr Vision kAll[] = {Vision::Normal, Vision::Protanopia, Vision::Deuteranopia,
+                                      Vision::Tritanopia};
 
     static const char* Name(Vision v);
     // The colour as a viewer with `v` sees it (sRGB in, sRGB out, clamped to 0..1).

@@ -15,18 +15,31 @@ float Ranged(const char* key, int defaultValue, int lo, int hi, float unit) {
 
 void StoreRanged(const char* key, float value, int lo, int hi, float unit, int fallback) {
     const float scaled = value / unit;
-    const int stored = std::isfinite(scaled) ? std::clamp(static_cast<int>(std::lround(scaled)), lo, hi) : fallback;
+    const int stored =
+        std::isfinite(scaled) ? std::clamp(static_cast<int>(std::lround(scaled)), lo, hi) : fallback;
     StoredSettings::Current().SetInt(key, stored);
 }
 
 }  // namespace
 
-float ControlsPrefs::TiltNeutral() { return Ranged(kTiltNeutral, 0, -900, 900, 0.001f); }
-float ControlsPrefs::TiltDeadZone() { return Ranged(kTiltDeadZone, 4, 0, 50, 0.01f); }
-float ControlsPrefs::TiltSensitivity() { return Ranged(kTiltSensitivity, 100, 25, 300, 0.01f); }
-void ControlsPrefs::SetTiltNeutral(float raw) { StoreRanged(kTiltNeutral, raw, -900, 900, 0.001f, 0); }
-void ControlsPrefs::SetTiltDeadZone(float fraction) { StoreRanged(kTiltDeadZone, fraction, 0, 50, 0.01f, 4); }
-void ControlsPrefs::SetTiltSensitivity(float factor) { StoreRanged(kTiltSensitivity, factor, 25, 300, 0.01f, 100); }
+float ControlsPrefs::TiltNeutral() {
+    return Ranged(kTiltNeutral, 0, -900, 900, 0.001f);
+}
+float ControlsPrefs::TiltDeadZone() {
+    return Ranged(kTiltDeadZone, 4, 0, 50, 0.01f);
+}
+float ControlsPrefs::TiltSensitivity() {
+    return Ranged(kTiltSensitivity, 100, 25, 300, 0.01f);
+}
+void ControlsPrefs::SetTiltNeutral(float raw) {
+    StoreRanged(kTiltNeutral, raw, -900, 900, 0.001f, 0);
+}
+void ControlsPrefs::SetTiltDeadZone(float fraction) {
+    StoreRanged(kTiltDeadZone, fraction, 0, 50, 0.01f, 4);
+}
+void ControlsPrefs::SetTiltSensitivity(float factor) {
+    StoreRanged(kTiltSensitivity, factor, 25, 300, 0.01f, 100);
+}
 
 TouchLayout ControlsPrefs::Layout(const TouchLayout::Screen& screen) {
     const char* key = LayoutKey(screen.Portrait());
@@ -54,11 +67,23 @@ TouchLayout ControlsPrefs::StoreLayout(const TouchLayout& layout, const TouchLay
     return fixed;
 }
 
-HudPalette::Kind ControlsPrefs::Palette() { return HudPalette::FromSetting(StoredSettings::Current().GetInt(kPalette, 0)); }
-bool ControlsPrefs::LargeText() { return StoredSettings::Current().GetInt(kLargeText, 0) == 1; }
-bool ControlsPrefs::ReducedMotion() { return StoredSettings::Current().GetInt(kReducedMotion, 0) == 1; }
-bool ControlsPrefs::VibrationOn() { return StoredSettings::Current().GetInt(kVibration, 0) == 0; }
-void ControlsPrefs::SetFlag(const char* key, bool on) { StoredSettings::Current().SetInt(key, on ? 1 : 0); }
-void ControlsPrefs::SetVibrationOn(bool on) { StoredSettings::Current().SetInt(kVibration, on ? 0 : 1); }
+HudPalette::Kind ControlsPrefs::Palette() {
+    return HudPalette::FromSetting(StoredSettings::Current().GetInt(kPalette, 0));
+}
+bool ControlsPrefs::LargeText() {
+    return StoredSettings::Current().GetInt(kLargeText, 0) == 1;
+}
+bool ControlsPrefs::ReducedMotion() {
+    return StoredSettings::Current().GetInt(kReducedMotion, 0) == 1;
+}
+bool ControlsPrefs::VibrationOn() {
+    return StoredSettings::Current().GetInt(kVibration, 0) == 0;
+}
+void ControlsPrefs::SetFlag(const char* key, bool on) {
+    StoredSettings::Current().SetInt(key, on ? 1 : 0);
+}
+void ControlsPrefs::SetVibrationOn(bool on) {
+    StoredSettings::Current().SetInt(kVibration, on ? 0 : 1);
+}
 
 }  // namespace kora

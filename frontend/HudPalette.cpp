@@ -35,8 +35,12 @@ bool SameRgb(Color a, Color b) {
 
 }  // namespace
 
-std::span<const HudPalette::Entry> HudPalette::Entries() { return kEntries; }
-std::span<const HudPalette::CuePair> HudPalette::CuePairs() { return kCuePairs; }
+std::span<const HudPalette::Entry> HudPalette::Entries() {
+    return kEntries;
+}
+std::span<const HudPalette::CuePair> HudPalette::CuePairs() {
+    return kCuePairs;
+}
 
 Color HudPalette::Get(Role role, Kind kind) {
     for (const Entry& e : kEntries)

@@ -14,7 +14,17 @@ namespace kora {
 class HudPalette {
 public:
     enum class Kind { Standard = 0, ColourBlindSafe = 1 };
-    enum class Role { BatteryFull, BatteryMid, BatteryLow, Accent, SpeedNormal, SpeedFast, Gold, AccentText, Count };
+    enum class Role {
+        BatteryFull,
+        BatteryMid,
+        BatteryLow,
+        Accent,
+        SpeedNormal,
+        SpeedFast,
+        Gold,
+        AccentText,
+        Count
+    };
 
     struct Entry {
         Role role;

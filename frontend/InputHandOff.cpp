@@ -6,11 +6,22 @@ namespace kora {
 namespace {
 
 // The keys a driver uses; any of them going down hands the car to the keyboard.
-constexpr const char* kKeyboardKeys[] = {"Up", "Down", "Left", "Right", "W", "A", "S", "D", "Space",
-                                         "LeftShift", "Escape", "Return", "P", "H", "F"};
-constexpr const char* kPadButtons[] = {"PadA", "PadB", "PadX", "PadY", "PadBack", "PadStart",
-                                       "PadLeftShoulder", "PadRightShoulder", "PadUp", "PadDown",
-                                       "PadLeft", "PadRight", "PadLeftStick", "PadRightStick"};
+constexpr const char* kKeyboardKeys[] = {"Up",    "Down",      "Left",   "Right",  "W", "A", "S", "D",
+                                         "Space", "LeftShift", "Escape", "Return", "P", "H", "F"};
+constexpr const char* kPadButtons[] = {"PadA",
+                                       "PadB",
+                                       "PadX",
+                                       "PadY",
+                                       "PadBack",
+                                       "PadStart",
+                                       "PadLeftShoulder",
+                                       "PadRightShoulder",
+                                       "PadUp",
+                                       "PadDown",
+                                       "PadLeft",
+                                       "PadRight",
+                                       "PadLeftStick",
+                                       "PadRightStick"};
 constexpr const char* kPadAxes[] = {"LeftX", "LeftY", "RightX", "RightY", "TriggerLeft", "TriggerRight"};
 
 }  // namespace
@@ -46,9 +57,12 @@ InputHandOff::Device InputHandOff::Update(const Input& input) {
 
 const char* InputHandOff::Name(Device d) {
     switch (d) {
-        case Device::Touch: return "touch";
-        case Device::Keyboard: return "keyboard";
-        case Device::Gamepad: return "gamepad";
+        case Device::Touch:
+            return "touch";
+        case Device::Keyboard:
+            return "keyboard";
+        case Device::Gamepad:
+            return "gamepad";
     }
     return "";
 }

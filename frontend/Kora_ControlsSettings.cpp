@@ -34,7 +34,9 @@ namespace {
 constexpr float kPreviewLong = 480, kPreviewShort = 270;  // canvas units of the editor's screen
 constexpr float kResizeCorner = 2.0f / 3;                 // of a box, from its top-left
 
-const char* OnOff(bool on) { return on ? "ON" : "OFF"; }
+const char* OnOff(bool on) {
+    return on ? "ON" : "OFF";
+}
 
 void SetLabel(const Handle<Text>& label, const std::string& text) {
     if (Text* t = label.Get(); t && t->text != text) t->text = text;
@@ -74,8 +76,8 @@ void Kora_ControlsSettings::OnFrame() {
     FitToScreen();
     const Input& input = GetWorld().input;
     const float raw = DrivingControls::RawTilt(input, static_cast<float>(Device::ScreenWidth()));
-    const float steer = DrivingControls::ShapeTilt(raw, ControlsPrefs::TiltNeutral(), ControlsPrefs::TiltDeadZone(),
-                                                   ControlsPrefs::TiltSensitivity());
+    const float steer = DrivingControls::ShapeTilt(
+        raw, ControlsPrefs::TiltNeutral(), ControlsPrefs::TiltDeadZone(), ControlsPrefs::TiltSensitivity());
     auto place = [](const Handle<RectTransform>& h, float value) {
         if (RectTransform* r = h.Get()) {
             const float x = 0.5f + 0.5f * Mathf::Clamp(value, -1.0f, 1.0f);
@@ -88,7 +90,8 @@ void Kora_ControlsSettings::OnFrame() {
     if (steer == 0)
         std::snprintf(buf, sizeof buf, "STRAIGHT AHEAD");
     else
-        std::snprintf(buf, sizeof buf, "%s %d%%", steer < 0 ? "LEFT" : "RIGHT", static_cast<int>(std::lround(std::fabs(steer) * 100)));
+        std::snprintf(buf, sizeof buf, "%s %d%%", steer < 0 ? "LEFT" : "RIGHT",
+                      static_cast<int>(std::lround(std::fabs(steer) * 100)));
     SetLabel(tiltLabel, buf);
 }
 
@@ -99,7 +102,8 @@ void Kora_ControlsSettings::FitToScreen() {
     if (placed_.empty()) {
         authoredPanelSize_ = box->sizeDelta;
         for (size_t i = 0; i < box->Owner().ChildCount(); ++i)
-            if (auto* r = box->Owner().Child(i)->GetComponent<RectTransform>()) placed_.push_back({Handle<RectTransform>(r), r->anchoredPosition});
+            if (auto* r = box->Owner().Child(i)->GetComponent<RectTransform>())
+                placed_.push_back({Handle<RectTransform>(r), r->anchoredPosition});
     }
     const float w = static_cast<float>(Device::ScreenWidth()), h = static_cast<float>(Device::ScreenHeight());
     const bool portrait = h > w;
@@ -110,14 +114,18 @@ void Kora_ControlsSettings::FitToScreen() {
             if (!r) continue;
             Vector3 at = p.authored;
             if (portrait) {
-                if (at.x < -1) at.x += columnOffset;                            // left column to the centre
-                else if (at.x > 1) at.x -= columnOffset, at.y -= portraitDrop;  // right column below it
-                else if (at.y < -authoredPanelSize_.y * 0.5f) at.y -= portraitDrop;  // BACK stays last
+                if (at.x < -1)
+                    at.x += columnOffset;  // left column to the centre
+                else if (at.x > 1)
+                    at.x -= columnOffset, at.y -= portraitDrop;  // right column below it
+                else if (at.y < -authoredPanelSize_.y * 0.5f)
+                    at.y -= portraitDrop;  // BACK stays last
             }
             r->anchoredPosition = at;
         }
-        box->sizeDelta = portrait ? Vector3{authoredPanelSize_.x * 0.5f + 40, authoredPanelSize_.y + portraitDrop, 0}
-                                  : authoredPanelSize_;
+        box->sizeDelta =
+            portrait ? Vector3{authoredPanelSize_.x * 0.5f + 40, authoredPanelSize_.y + portraitDrop, 0}
+                     : authoredPanelSize_;
     }
     // Pixels per canvas unit: the whole panel on screen with a small margin, whatever its shape.
     const float margin = 0.96f;
@@ -126,7 +134,8 @@ void Kora_ControlsSettings::FitToScreen() {
 }
 
 void Kora_ControlsSettings::Calibrate() {
-    ControlsPrefs::SetTiltNeutral(DrivingControls::RawTilt(GetWorld().input, static_cast<float>(Device::ScreenWidth())));
+    ControlsPrefs::SetTiltNeutral(
+        DrivingControls::RawTilt(GetWorld().input, static_cast<float>(Device::ScreenWidth())));
     RefreshLabels();
 }
 
@@ -193,7 +202,8 @@ void Kora_ControlsSettings::BeginDrag(int button, Vector2 pointerPx) {
     if (button < static_cast<int>(boxes.size()))
         if (RectTransform* r = boxes[button].Get()) {
             const UiRect box = r->ScreenRect();
-            resizing_ = pointerPx.x >= box.x + box.w * kResizeCorner && pointerPx.y >= box.y + box.h * kResizeCorner;
+            resizing_ =
+                pointerPx.x >= box.x + box.w * kResizeCorner && pointerPx.y >= box.y + box.h * kResizeCorner;
         }
 }
 
@@ -261,7 +271,8 @@ void Kora_ControlsSettings::ShowLayout() {
 
 void Kora_ControlsSettings::RefreshLabels() {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "DEAD ZONE %d%%", static_cast<int>(std::lround(ControlsPrefs::TiltDeadZone() * 100)));
+    std::snprintf(buf, sizeof buf, "DEAD ZONE %d%%",
+                  static_cast<int>(std::lround(ControlsPrefs::TiltDeadZone() * 100)));
     SetLabel(deadZoneLabel, buf);
     std::snprintf(buf, sizeof buf, "SENSITIVITY %.2fx", ControlsPrefs::TiltSensitivity());
     SetLabel(sensitivityLabel, buf);

@@ -25,21 +25,21 @@ public:
     // The panel: two columns side by side on a landscape screen; on a portrait one the right
     // column goes below the left, and the panel is scaled to fit the screen either way.
     Handle<RectTransform> panel;
-    float columnOffset = 300;            // canvas units from the centre to each column's centre
-    float portraitDrop = 560;            // how far down the right column moves on a portrait screen
+    float columnOffset = 300;  // canvas units from the centre to each column's centre
+    float portraitDrop = 560;  // how far down the right column moves on a portrait screen
     // Tilt
-    Handle<RectTransform> needle;        // moved along its parent's width: the steering now
-    Handle<RectTransform> rawMarker;     // the same for the raw attitude (before calibration)
-    Handle<Text> tiltLabel;              // "Straight ahead", "Left 40%", ...
-    Handle<Slider> deadZoneSlider;       // 0..0.5
+    Handle<RectTransform> needle;     // moved along its parent's width: the steering now
+    Handle<RectTransform> rawMarker;  // the same for the raw attitude (before calibration)
+    Handle<Text> tiltLabel;           // "Straight ahead", "Left 40%", ...
+    Handle<Slider> deadZoneSlider;    // 0..0.5
     Handle<Text> deadZoneLabel;
-    Handle<Slider> sensitivitySlider;    // 0.25..3
+    Handle<Slider> sensitivitySlider;  // 0.25..3
     Handle<Text> sensitivityLabel;
     // Layout editor
-    Handle<RectTransform> editorArea;    // stands for the whole screen
+    Handle<RectTransform> editorArea;          // stands for the whole screen
     std::vector<Handle<RectTransform>> boxes;  // steer left, steer right, gas, brake, nitro
     Handle<Text> orientationLabel;
-    Handle<Text> layoutNote;             // says when a layout was corrected
+    Handle<Text> layoutNote;  // says when a layout was corrected
     // Switches
     Handle<Text> vibrationLabel;
     Handle<Text> paletteLabel;
@@ -52,12 +52,12 @@ public:
     void OnFrame() override;
 
     // --- bound to the panel's buttons and sliders ---
-    void Calibrate();                  // the attitude held now steers straight
+    void Calibrate();  // the attitude held now steers straight
     void SetDeadZone(float fraction);
     void SetSensitivity(float factor);
     void MirrorLayout();
     void ResetLayout();
-    void SwitchOrientation();          // edit the other orientation's layout
+    void SwitchOrientation();  // edit the other orientation's layout
     void ToggleVibration();
     void TogglePalette();
     void ToggleLargeText();

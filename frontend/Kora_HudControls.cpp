@@ -55,11 +55,13 @@ void Kora_HudControls::OnStart() {
             buttons_[i].rect = b->GetComponent<RectTransform>();
             for (Graphic* g : b->Owner().GetComponentsInChildren<Graphic>(true)) {
                 const auto* text = dynamic_cast<Text*>(g);
-                buttons_[i].parts.push_back({Handle<Graphic>(g), g->color.a, text ? text->outlineColor.a : 0});
+                buttons_[i].parts.push_back(
+                    {Handle<Graphic>(g), g->color.a, text ? text->outlineColor.a : 0});
             }
         }
     }
-    for (Text* t : hud->Owner().GetComponentsInChildren<Text>(true)) labels_.push_back({Handle<Text>(t), t->fontSize});
+    for (Text* t : hud->Owner().GetComponentsInChildren<Text>(true))
+        labels_.push_back({Handle<Text>(t), t->fontSize});
     promptLeft_ = promptSeconds;
 }
 
@@ -155,7 +157,8 @@ void Kora_HudControls::ApplyHandOff() {
             for (ButtonPart& p : b.parts)
                 if (Graphic* g = p.graphic.Get()) {
                     g->color.a = p.authoredAlpha * buttonsAlpha_;
-                    if (auto* text = dynamic_cast<Text*>(g)) text->outlineColor.a = p.authoredOutlineAlpha * buttonsAlpha_;
+                    if (auto* text = dynamic_cast<Text*>(g))
+                        text->outlineColor.a = p.authoredOutlineAlpha * buttonsAlpha_;
                 }
 
     if (Text* line = prompt.Get()) {
@@ -173,7 +176,8 @@ void Kora_HudControls::ApplyPalette(HudPalette::Kind kind) {
     palette_ = static_cast<int>(kind);
     // Remap knows both palettes' colours, so the current colour is always enough to go by.
     for (Graphic* g : canvas->Owner().GetComponentsInChildren<Graphic>(true))
-        g->color = dynamic_cast<Text*>(g) ? HudPalette::RemapText(g->color, kind) : HudPalette::Remap(g->color, kind);
+        g->color = dynamic_cast<Text*>(g) ? HudPalette::RemapText(g->color, kind)
+                                          : HudPalette::Remap(g->color, kind);
     for (Kora_BatteryGauge* gauge : canvas->Owner().GetComponentsInChildren<Kora_BatteryGauge>(true)) {
         gauge->fullColor = HudPalette::Remap(gauge->fullColor, kind);
         gauge->midColor = HudPalette::Remap(gauge->midColor, kind);
@@ -219,9 +223,11 @@ void Kora_HudControls::WatchPlay() {
         const int banked = overSpeedCoins_ > 0 && player->overSpeedCoins == 0 ? overSpeedCoins_ : 0;
         if (player->totalCoins - coins_ > banked) Buzz(static_cast<int>(Vibration::Pattern::Coin));
         using Reason = Kora_GameplayHandler::EndReason;
-        if (reason != endReason_ && (game->endReason == Reason::CrashedIntoTraffic || game->endReason == Reason::FellOff))
+        if (reason != endReason_ &&
+            (game->endReason == Reason::CrashedIntoTraffic || game->endReason == Reason::FellOff))
             Buzz(static_cast<int>(Vibration::Pattern::Crash));
-        if (energy_ >= lowBatteryPercent && player->totalEnergy < lowBatteryPercent && player->totalEnergy > 0)
+        if (energy_ >= lowBatteryPercent && player->totalEnergy < lowBatteryPercent &&
+            player->totalEnergy > 0)
             Buzz(static_cast<int>(Vibration::Pattern::LowBattery));
     }
     watching_ = true;

@@ -34,15 +34,15 @@ class Text;
 
 class Kora_HudControls final : public Component {
 public:
-    Handle<Canvas> canvas;                 // the HUD; empty: the nearest Canvas above this object
-    Handle<Text> prompt;                   // the line that names the controls; optional
-    Handle<RectTransform> nitroBar;        // kept just above the nitro button, as wide; optional
+    Handle<Canvas> canvas;           // the HUD; empty: the nearest Canvas above this object
+    Handle<Text> prompt;             // the line that names the controls; optional
+    Handle<RectTransform> nitroBar;  // kept just above the nitro button, as wide; optional
     std::string touchPrompt = "Steer with the arrows, hold GAS to go";
     std::string keyboardPrompt = "Arrows or WASD to drive, Shift for nitro, Space to drift";
     std::string gamepadPrompt = "Left stick to steer, RT gas, LT brake";
-    float promptSeconds = 5;               // real seconds the prompt shows at start and on a hand-off
-    float fadeSeconds = 0.4f;              // real seconds for the on-screen buttons to fade
-    float lowBatteryPercent = 20;          // the warning buzz when the battery falls below this
+    float promptSeconds = 5;       // real seconds the prompt shows at start and on a hand-off
+    float fadeSeconds = 0.4f;      // real seconds for the on-screen buttons to fade
+    float lowBatteryPercent = 20;  // the warning buzz when the battery falls below this
 
     static void Fields(FieldVisitor& f, Kora_HudControls& c);
 

@@ -13,8 +13,8 @@ class Kora_ControlsSettings;
 
 class Kora_LayoutHandle final : public Selectable {
 public:
-    int button = 0;                          // TouchLayout::Button
-    Handle<Kora_ControlsSettings> editor;    // empty: the first one above this object
+    int button = 0;                        // TouchLayout::Button
+    Handle<Kora_ControlsSettings> editor;  // empty: the first one above this object
 
     static void Fields(FieldVisitor& f, Kora_LayoutHandle& c);
 

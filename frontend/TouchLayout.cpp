@@ -123,7 +123,8 @@ TouchLayout TouchLayout::Mirrored() const {
     return l;
 }
 
-TouchLayout TouchLayout::Corrected(const TouchLayout& layout, const Screen& screen, int yielding, bool* changed) {
+TouchLayout TouchLayout::Corrected(const TouchLayout& layout, const Screen& screen, int yielding,
+                                   bool* changed) {
     Screen s = screen;
     if (!(s.widthPx >= 1) || !(s.heightPx >= 1)) s = Screen{};
     if (!std::isfinite(s.minSidePx) || s.minSidePx < 1) s.minSidePx = MinSidePx(kFallbackDpi);
@@ -159,7 +160,8 @@ bool TouchLayout::Fits(const Screen& s) const {
     for (int i = 0; i < Count; ++i) {
         const PxBox& b = px[i];
         if (!Finite(boxes[i]) || b.w < minSide || b.h < minSide) return false;
-        if (b.x < -0.01f || b.y < -0.01f || b.Right() > s.widthPx + 0.01f || b.Top() > s.heightPx + 0.01f) return false;
+        if (b.x < -0.01f || b.y < -0.01f || b.Right() > s.widthPx + 0.01f || b.Top() > s.heightPx + 0.01f)
+            return false;
         for (int j = i + 1; j < Count; ++j) {
             PxBox a = b, c = px[j];
             // A hair of rounding between neighbours that touch is not an overlap.
@@ -194,7 +196,8 @@ std::optional<TouchLayout> TouchLayout::Parse(std::string_view text, std::string
         for (int k = 0; k < 4; ++k) {
             const char sep = k < 3 ? ',' : (i + 1 < Count ? ';' : '\0');
             size_t end = sep ? text.find(sep, pos) : text.size();
-            if (end == std::string_view::npos) return fail("expected " + std::to_string(Count) + " boxes of x,y,w,h");
+            if (end == std::string_view::npos)
+                return fail("expected " + std::to_string(Count) + " boxes of x,y,w,h");
             std::string_view item = text.substr(pos, end - pos);
             auto [ptr, ec] = std::from_chars(item.data(), item.data() + item.size(), *v[k]);
             if (ec != std::errc() || ptr != item.data() + item.size() || item.empty())

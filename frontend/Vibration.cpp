@@ -14,20 +14,28 @@ constexpr Vibration::Pulse kLowBattery[] = {{90, 0.7f, 140}, {90, 0.7f, 0}};
 
 std::span<const Vibration::Pulse> Vibration::Pulses(Pattern p) {
     switch (p) {
-        case Pattern::NearMiss: return kNearMiss;
-        case Pattern::Coin: return kCoin;
-        case Pattern::Crash: return kCrash;
-        case Pattern::LowBattery: return kLowBattery;
+        case Pattern::NearMiss:
+            return kNearMiss;
+        case Pattern::Coin:
+            return kCoin;
+        case Pattern::Crash:
+            return kCrash;
+        case Pattern::LowBattery:
+            return kLowBattery;
     }
     return {};
 }
 
 const char* Vibration::Name(Pattern p) {
     switch (p) {
-        case Pattern::NearMiss: return "near miss";
-        case Pattern::Coin: return "coin";
-        case Pattern::Crash: return "crash";
-        case Pattern::LowBattery: return "low battery";
+        case Pattern::NearMiss:
+            return "near miss";
+        case Pattern::Coin:
+            return "coin";
+        case Pattern::Crash:
+            return "crash";
+        case Pattern::LowBattery:
+            return "low battery";
     }
     return "";
 }
@@ -40,6 +48,8 @@ bool Vibration::Play(Pattern p) {
     return true;
 }
 
-void Vibration::PlayPulse(const Pulse& pulse) { Device::Vibrate(pulse.milliseconds, pulse.strength); }
+void Vibration::PlayPulse(const Pulse& pulse) {
+    Device::Vibrate(pulse.milliseconds, pulse.strength);
+}
 
 }  // namespace kora

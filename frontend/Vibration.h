@@ -13,8 +13,8 @@ public:
     enum class Pattern { NearMiss, Coin, Crash, LowBattery };
     struct Pulse {
         int milliseconds;
-        float strength;     // 0..1
-        int pauseAfterMs;   // before the next pulse
+        float strength;    // 0..1
+        int pauseAfterMs;  // before the next pulse
     };
 
     static std::span<const Pulse> Pulses(Pattern p);

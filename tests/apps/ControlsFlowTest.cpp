@@ -31,7 +31,8 @@ protected:
 };
 
 TEST_F(ControlsFlow, TheSettingsPanelStoresEveryChoiceForTheNextPlay) {
-    auto run = RunKora("--headless --scene MainMenu --seconds 60" + Script("controls_settings.txt") + dataDir);
+    auto run =
+        RunKora("--headless --scene MainMenu --seconds 60" + Script("controls_settings.txt") + dataDir);
     ASSERT_EQ(run.code, 0) << run.out;
     // A later launch finds them: the palette, and the level games' vibration switch (1 = off).
     EXPECT_EQ(Pref("HudPalette"), "1\n");
@@ -40,7 +41,8 @@ TEST_F(ControlsFlow, TheSettingsPanelStoresEveryChoiceForTheNextPlay) {
 }
 
 TEST_F(ControlsFlow, KeyboardGamepadAndTouchTakeTheCarFromEachOther) {
-    auto run = RunKora("--headless --scene HighwayNight --seed 1 --seconds 60" + Script("controls_handoff.txt") + dataDir);
+    auto run = RunKora("--headless --scene HighwayNight --seed 1 --seconds 60" +
+                       Script("controls_handoff.txt") + dataDir);
     ASSERT_EQ(run.code, 0) << run.out;
     EXPECT_NE(run.out.find("\"inputHandOffs\":4"), std::string::npos) << run.out;
 }

@@ -43,7 +43,8 @@ protected:
         });
         Frames(1);
         for (int step = 1; step <= 4; ++step) {
-            feeder->pending.push_back([=](Input& in) { in.SetMousePosition(from + (to - from) * (step / 4.0f)); });
+            feeder->pending.push_back(
+                [=](Input& in) { in.SetMousePosition(from + (to - from) * (step / 4.0f)); });
             Frames(1);
         }
         feeder->pending.push_back([](Input& in) { in.SetMouseButton(0, false); });
@@ -70,7 +71,8 @@ TEST_F(ControlsSettingsTest, DraggingAButtonOntoAnotherStoresItClearOfItNotUnder
     EXPECT_NEAR(stored.boxes[TouchLayout::Brake].x, before.boxes[TouchLayout::Brake].x, 1e-4f);  // stays put
     EXPECT_NE(stored.boxes[TouchLayout::Gas].x, before.boxes[TouchLayout::Gas].x);
     const UiRect g = Box(TouchLayout::Gas), b = Box(TouchLayout::Brake);  // what the player sees agrees
-    EXPECT_FALSE(g.x + 0.5f < b.Right() && b.x + 0.5f < g.Right() && g.y + 0.5f < b.Bottom() && b.y + 0.5f < g.Bottom());
+    EXPECT_FALSE(g.x + 0.5f < b.Right() && b.x + 0.5f < g.Right() && g.y + 0.5f < b.Bottom() &&
+                 b.y + 0.5f < g.Bottom());
 }
 
 TEST_F(ControlsSettingsTest, TheCornerResizesMirrorSwapsSidesAndResetRestores) {
@@ -87,7 +89,8 @@ TEST_F(ControlsSettingsTest, TheCornerResizesMirrorSwapsSidesAndResetRestores) {
     panel->MirrorLayout();
     EXPECT_GT(Stored().boxes[TouchLayout::SteerLeft].x, 0.5f);
     panel->ResetLayout();
-    EXPECT_EQ(Stored().Serialize(), TouchLayout::Corrected(TouchLayout::Default(false), panel->EditedScreen()).Serialize());
+    EXPECT_EQ(Stored().Serialize(),
+              TouchLayout::Corrected(TouchLayout::Default(false), panel->EditedScreen()).Serialize());
     panel->SwitchOrientation();
     EXPECT_TRUE(panel->EditingPortrait());
     panel->ResetLayout();

@@ -39,11 +39,13 @@ TEST(HudPalette, CueColoursStayApartForEveryKindOfColourVision) {
         float least = 1000;
         for (const HudPalette::CuePair& p : HudPalette::CuePairs())
             for (V v : ColourVision::kAll) {
-                const float d = ColourVision::Difference(HudPalette::Get(p.a, kind), HudPalette::Get(p.b, kind), v);
+                const float d =
+                    ColourVision::Difference(HudPalette::Get(p.a, kind), HudPalette::Get(p.b, kind), v);
                 if (d < least) {
                     least = d;
                     where = std::string(HudPalette::Entries()[static_cast<int>(p.a)].name) + " / " +
-                            HudPalette::Entries()[static_cast<int>(p.b)].name + " with " + ColourVision::Name(v);
+                            HudPalette::Entries()[static_cast<int>(p.b)].name + " with " +
+                            ColourVision::Name(v);
                 }
             }
         return least;
@@ -59,7 +61,8 @@ TEST(HudPalette, RemapSwitchesBothWaysAndKeepsAlpha) {
     const Color safe = HudPalette::Remap(full, HudPalette::Kind::ColourBlindSafe);
     EXPECT_EQ(safe, Color::Hex(0x56B4E9, 0.5f));
     EXPECT_EQ(HudPalette::Remap(safe, HudPalette::Kind::Standard), full);
-    EXPECT_EQ(HudPalette::Remap(Color::Hex(0x123456), HudPalette::Kind::ColourBlindSafe), Color::Hex(0x123456));
+    EXPECT_EQ(HudPalette::Remap(Color::Hex(0x123456), HudPalette::Kind::ColourBlindSafe),
+              Color::Hex(0x123456));
 }
 
 class HudColoursTest : public ShippedContentTest {};
@@ -102,7 +105,8 @@ TEST_F(HudColoursTest, EveryHudTextKeepsItsContrastInTheSafePalette) {
             if (t->color.a < 0.05f) continue;  // a faded-out button's label
             Color back;
             std::string what;
-            ASSERT_TRUE(Background(*t, back, what)) << t->Owner().name << " has nothing behind it to be read against";
+            ASSERT_TRUE(Background(*t, back, what))
+                << t->Owner().name << " has nothing behind it to be read against";
             EXPECT_GE(ColourVision::ContrastRatio(t->color, back), HudPalette::kTextContrast)
                 << t->Owner().Parent()->name << "/" << t->Owner().name << " against " << what;
             ++checked;

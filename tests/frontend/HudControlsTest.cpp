@@ -40,8 +40,14 @@ TEST(InputHandOff, TheDeviceUsedLastDrives) {
     // The trigger stays held: a key pressed meanwhile still hands over.
     EXPECT_EQ(frame([&] { in.SetKey("Left", true); }), InputHandOff::Device::Keyboard);
     EXPECT_EQ(frame([&] { in.SetKey("PadA", true); }), InputHandOff::Device::Gamepad);
-    EXPECT_EQ(frame([&] { in.SetTouches({{0, {100, 600}, Input::Touch::Phase::Began}}); }), InputHandOff::Device::Touch);
-    EXPECT_EQ(frame([&] { in.SetTouches({{0, {100, 600}, Input::Touch::Phase::Stationary}}); }), InputHandOff::Device::Touch);
+    EXPECT_EQ(frame([&] {
+                  in.SetTouches({{0, {100, 600}, Input::Touch::Phase::Began}});
+              }),
+              InputHandOff::Device::Touch);
+    EXPECT_EQ(frame([&] {
+                  in.SetTouches({{0, {100, 600}, Input::Touch::Phase::Stationary}});
+              }),
+              InputHandOff::Device::Touch);
     EXPECT_EQ(frame([&] {
                   in.SetKey("PadB", true);
                   in.SetMouseButton(0, true);
@@ -97,7 +103,8 @@ TEST_F(HudControlsTest, TheStoredLayoutIsPlacedCorrectedForThisScreenAndOrientat
         EXPECT_TRUE(r.x >= -0.5f && r.y >= -0.5f && r.Right() <= 1280.5f && r.Bottom() <= 720.5f) << a;
         for (const char* b : names) {
             const UiRect s = ButtonRect(b);
-            const bool overlap = r.x + 1 < s.Right() && s.x + 1 < r.Right() && r.y + 1 < s.Bottom() && s.y + 1 < r.Bottom();
+            const bool overlap =
+                r.x + 1 < s.Right() && s.x + 1 < r.Right() && r.y + 1 < s.Bottom() && s.y + 1 < r.Bottom();
             EXPECT_TRUE(a == b || !overlap) << a << " on " << b;
         }
     }

@@ -19,10 +19,14 @@ const TouchLayout::Screen kPhone{1280, 720, TouchLayout::MinSidePx(160)};
 float Px(const TouchLayout& l, int i, char side, const TouchLayout::Screen& s = kPhone) {
     const TouchLayout::Box& b = l.boxes[i];
     switch (side) {
-        case 'x': return b.x * s.widthPx;
-        case 'y': return b.y * s.heightPx;
-        case 'w': return b.w * s.widthPx;
-        default: return b.h * s.heightPx;
+        case 'x':
+            return b.x * s.widthPx;
+        case 'y':
+            return b.y * s.heightPx;
+        case 'w':
+            return b.w * s.widthPx;
+        default:
+            return b.h * s.heightPx;
     }
 }
 
@@ -35,8 +39,11 @@ TEST(TouchLayout, FourteenMillimetresAtTheDisplaysDensity) {
 
 TEST(TouchLayout, DefaultsFitEveryScreenOnceCorrected) {
     const TouchLayout::Screen screens[] = {
-        kPhone, {720, 1280, TouchLayout::MinSidePx(160)}, {2400, 1080, TouchLayout::MinSidePx(400)},
-        {1080, 2400, TouchLayout::MinSidePx(400)}, {800, 480, TouchLayout::MinSidePx(240)},
+        kPhone,
+        {720, 1280, TouchLayout::MinSidePx(160)},
+        {2400, 1080, TouchLayout::MinSidePx(400)},
+        {1080, 2400, TouchLayout::MinSidePx(400)},
+        {800, 480, TouchLayout::MinSidePx(240)},
         {1920, 1080, TouchLayout::MinSidePx(96)},
     };
     for (const auto& s : screens) {
@@ -89,7 +96,8 @@ TEST(TouchLayout, OverlappingButtonsArePushedApartTheDraggedOneYielding) {
     const TouchLayout fixed = TouchLayout::Corrected(l, kPhone, B::Brake);
     EXPECT_TRUE(fixed.Fits(kPhone)) << fixed.Serialize();
     EXPECT_FLOAT_EQ(fixed.boxes[B::Gas].x, def.boxes[B::Gas].x);  // the pedal under it stays
-    EXPECT_NEAR(Px(fixed, B::Brake, 'x') + Px(fixed, B::Brake, 'w') + TouchLayout::kGapPx, Px(fixed, B::Gas, 'x'), 0.5f);
+    EXPECT_NEAR(Px(fixed, B::Brake, 'x') + Px(fixed, B::Brake, 'w') + TouchLayout::kGapPx,
+                Px(fixed, B::Gas, 'x'), 0.5f);
 
     // Every button on the same spot: untangled, or the default when that cannot be done.
     TouchLayout pile;
@@ -118,7 +126,10 @@ TEST(TouchLayout, TextRoundTripsAndBadTextIsRefused) {
     ASSERT_TRUE(back);
     EXPECT_EQ(back->Serialize(), def.Serialize());
     const char* bad[] = {
-        "", "0.1,0.1,0.1,0.1", "garbage", "0.1,0.1,0.1,0.1;0.1,0.1,0.1,0.1;0.1,0.1,0.1,0.1;0.1,0.1,0.1,0.1",
+        "",
+        "0.1,0.1,0.1,0.1",
+        "garbage",
+        "0.1,0.1,0.1,0.1;0.1,0.1,0.1,0.1;0.1,0.1,0.1,0.1;0.1,0.1,0.1,0.1",
         "0.1,0.1,0.1,0.1;0.1,0.1,0.1,0.1;0.1,0.1,0.1,0.1;0.1,0.1,0.1,0.1;0.1,0.1,0.1,x",
         "0.1,0.1,0.1,0.1;0.1,0.1,0.1,0.1;0.1,0.1,0.1,0.1;0.1,0.1,0.1,0.1;0.1,0.1,0.1,0.1;0.2,0.2,0.2,0.2",
         "nan,0.1,0.1,0.1;0.1,0.1,0.1,0.1;0.1,0.1,0.1,0.1;0.1,0.1,0.1,0.1;0.1,0.1,0.1,0.1",
