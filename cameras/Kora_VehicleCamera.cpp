@@ -47,6 +47,7 @@ void Kora_VehicleCamera::Fields(FieldVisitor& f, Kora_VehicleCamera& c) {
     f("highwayCam", c.highwayCam);
     f("nitroFOV", c.nitroFOV);
     f("portraitAim", c.portraitAim);
+    f("reducedMotion", c.reducedMotion);
 }
 
 void Kora_VehicleCamera::OnCreated() {
@@ -223,7 +224,8 @@ void Kora_VehicleCamera::OnAfterFrame() {
     rig.SetPosition({behind.x, y, behind.z});
     rig.LookAt(car->Position() + Vector3::Up() * heightOffset);
     Vector3 e = rig.EulerAngles();
-    rig.SetEulerAngles({e.x, e.y, Mathf::Clamp(tiltAngle, -kRollLimitDegrees, kRollLimitDegrees)});
+    const float roll = reducedMotion ? 0.0f : Mathf::Clamp(tiltAngle, -kRollLimitDegrees, kRollLimitDegrees);
+    rig.SetEulerAngles({e.x, e.y, roll});
 }
 
 void Kora_VehicleCamera::ResetPose(Vector3 position, Vector3& outPosition, Quaternion& outRotation) {
@@ -243,6 +245,7 @@ void Kora_VehicleCamera::ResetCarButton() {
 }
 
 void Kora_VehicleCamera::Shake(float metres, float seconds) {
+    if (reducedMotion) return;
     shakeMetres_ = metres;
     shakeSeconds_ = seconds;
     shakeElapsed_ = 0;

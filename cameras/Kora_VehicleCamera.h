@@ -50,6 +50,7 @@ public:
     // adds sky at the top; the camera then pitches down by this share of the added half-angle, so
     // the road fills the view. 0 keeps the scene's aim.
     float portraitAim = 0.9f;
+    bool reducedMotion = false;       // the player's choice: no roll with the car and no crash shake
 
     static void Fields(FieldVisitor& f, Kora_VehicleCamera& c);
 

@@ -120,6 +120,7 @@ bool EngineHost::Start(std::string& error) {
         window_->Attach(world);
 #ifdef HAS_KORA_SERVICES
         Device::AttachWindow(static_cast<SDL_Window*>(window_->NativeWindow()));
+        window_->onGamepadsChanged = [] { Device::RumbleDevicesChanged(); };
 #endif
     }
     if (options_.quality >= 0) QualitySettings::SetQualityLevel(options_.quality);

@@ -176,6 +176,7 @@ void Window::PollEvents(Input& input) {
         if (e.type == SDL_CONTROLLERDEVICEADDED) {
             if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which))
                 pads_->open[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad))] = pad;
+            if (onGamepadsChanged) onGamepadsChanged();
             continue;
         }
         if (e.type == SDL_CONTROLLERDEVICEREMOVED) {
@@ -184,6 +185,7 @@ void Window::PollEvents(Input& input) {
                 SDL_GameControllerClose(it->second);
                 pads_->open.erase(it);
                 detail::SdlInput::ZeroPadAxes(input);
+                if (onGamepadsChanged) onGamepadsChanged();
             }
             continue;
         }

@@ -72,6 +72,9 @@ public:
     void SetVsync(bool vsync);
     bool IsGlEs() const { return es_; }
 
+    // Called after a gamepad was connected or disconnected (hot-plugging), on the main thread.
+    std::function<void()> onGamepadsChanged;
+
     // Raw SDL_Event pointers, in arrival order, before this window translates them.
     using EventListener = std::function<void(const void* sdlEvent)>;
     int AddEventListener(EventListener listener);

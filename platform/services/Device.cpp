@@ -142,17 +142,41 @@ void Device::SetNeverSleep(bool neverSleep) {
 
 bool Device::NeverSleep() { return S().neverSleep; }
 
-void Device::Vibrate(int milliseconds) {
+void Device::Vibrate(int milliseconds, float strength) {
     if (milliseconds <= 0) return;
     Uint32 ms = static_cast<Uint32>(milliseconds > kMaxVibrateMs ? kMaxVibrateMs : milliseconds);
+    if (!(strength >= 0)) strength = 0;  // NaN too
+    if (strength > 1) strength = 1;
     State& s = S();
     if (!s.headless) {
         std::lock_guard lock(s.mutex);
         FindRumble(s);
-        if (s.haptic && SDL_HapticRumblePlay(s.haptic, 0.75f, ms) == 0) return;
-        if (s.pad && SDL_GameControllerRumble(s.pad, 0x6000, 0xC000, ms) == 0) return;
+        if (s.haptic && SDL_HapticRumblePlay(s.haptic, strength, ms) == 0) return;
+        // Low-frequency motor a little softer than the high one, as pads feel balanced that way.
+        const auto low = static_cast<Uint16>(strength * 0.5f * 0xFFFF), high = static_cast<Uint16>(strength * 0xFFFF);
+        if (s.pad && SDL_GameControllerRumble(s.pad, low, high, ms) == 0) return;
     }
     if (!s.noHapticLogged.exchange(true)) Log("Vibrate: no haptic device");
+}
+
+void Device::RumbleDevicesChanged() {
+    State& s = S();
+    std::lock_guard lock(s.mutex);
+    if (s.haptic) SDL_HapticClose(s.haptic);
+    if (s.pad) SDL_GameControllerClose(s.pad);
+    s.haptic = nullptr;
+    s.pad = nullptr;
+    s.hapticTried = false;
+    s.noHapticLogged = false;  // a pad that leaves again is said again
+}
+
+float Device::DisplayDpi() {
+    std::lock_guard lock(S().mutex);
+    if (!S().window || S().headless) return kFallbackDpi;
+    const int display = SDL_GetWindowDisplayIndex(S().window);
+    float diagonal = 0;
+    if (display < 0 || SDL_GetDisplayDPI(display, &diagonal, nullptr, nullptr) != 0) return kFallbackDpi;
+    return diagonal >= 50 && diagonal <= 2000 ? diagonal : kFallbackDpi;
 }
 
 // ---------------- addresses ----------------

@@ -27,9 +27,14 @@ public:
     static void SetNeverSleep(bool neverSleep);
     static bool NeverSleep();
 
-    // Rumbles the first haptic device or gamepad for `milliseconds` (1..5000). With neither,
-    // logs "Vibrate: no haptic device" once.
-    static void Vibrate(int milliseconds = 400);
+    // Rumbles the first haptic device or gamepad for `milliseconds` (1..5000) at `strength`
+    // (0..1). With neither, logs "Vibrate: no haptic device" once.
+    static void Vibrate(int milliseconds = 400, float strength = 0.75f);
+    // A gamepad came or went: the next Vibrate looks for a rumble device again.
+    static void RumbleDevicesChanged();
+    // The display's dots per inch as the system reports it, else kFallbackDpi (headless, or none said).
+    static float DisplayDpi();
+    static constexpr float kFallbackDpi = 160;
 
     // --- addresses: only http://, https:// and the store's market:// are ever opened ---
     // Whether `address` may be opened: one of those schemes (any letter case) with something

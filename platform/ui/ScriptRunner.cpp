@@ -1,11 +1,16 @@
 #include "platform/ui/ScriptRunner.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdio>
 
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/storage/StoredSettings.h"
+#include "platform/ui/Graphic.h"
 #include "platform/ui/GuiSystem.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/RichText.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Text.h"
@@ -139,6 +144,35 @@ bool ScriptRunner::Step(const UiScript::Command& c) {
             release_ = Release::Key;
             releaseKey_ = c.target;
             return false;
+        case Kind::Axis:
+            world_.input.SetAxis(c.target, c.amount);
+            return true;
+        case Kind::Tilt:
+            world_.input.SetAcceleration({c.amount, 0, -std::sqrt(std::max(0.0f, 1 - c.amount * c.amount))}, true);
+            return true;
+        case Kind::Touch:
+            touchAt_ = c.at;
+            world_.input.SetTouches({{0, c.at, Input::Touch::Phase::Began}});
+            release_ = Release::Touch;
+            releaseAt_ = clock_ + c.seconds;
+            return false;
+        case Kind::ExpectAlpha: {
+            SceneObject* o = FindAny(world_, c.target);
+            const Graphic* g = o ? static_cast<const Graphic*>(o->GetComponent<Image>()) : nullptr;
+            if (o && !g) g = o->GetComponent<Text>();
+            if (!g) {
+                Fail(c, "an Image or Text at " + c.target, o ? "an object without one" : "no such object");
+                return false;
+            }
+            const float alpha = g->DrawColor().a;
+            if (std::fabs(alpha - c.amount) > 0.02f) {
+                char want[32], have[32];
+                std::snprintf(want, sizeof want, "alpha %.2f", c.amount);
+                std::snprintf(have, sizeof have, "alpha %.2f", alpha);
+                Fail(c, want, have);
+            }
+            return !finished_;
+        }
         case Kind::ExpectActive:
         case Kind::ExpectInactive: {
             SceneObject* o = FindAny(world_, c.target);
@@ -213,6 +247,20 @@ void ScriptRunner::OnInput(World& world) {
         release_ = Release::None;
         ++next_;
         return;
+    }
+    if (release_ == Release::Touch) {
+        // The finger stays still over its hold time, is lifted, and is gone the frame after.
+        const bool lift = clock_ + 1e-9 >= releaseAt_;
+        world.input.SetTouches({{0, touchAt_, lift ? Input::Touch::Phase::Ended : Input::Touch::Phase::Stationary}});
+        if (!lift) return;
+        release_ = Release::None;
+        liftedTouch_ = true;
+        ++next_;
+        return;
+    }
+    if (liftedTouch_) {
+        world.input.SetTouches({});
+        liftedTouch_ = false;
     }
     if (release_ == Release::Key) {
         world.input.SetKey(releaseKey_, false);

@@ -51,7 +51,9 @@ private:
     double clock_ = 0;          // real seconds since the run started
     double waitUntil_ = -1;
     double releaseAt_ = 0;      // the held click lets go once the clock reaches this
-    enum class Release { None, Mouse, Key } release_ = Release::None;
+    enum class Release { None, Mouse, Key, Touch } release_ = Release::None;
+    Vector2 touchAt_;           // where the scripted finger is
+    bool liftedTouch_ = false;  // the finger went up last frame: the next one has no touches
     std::string releaseKey_;
     bool finished_ = false;
     int exitCode_ = 0;

@@ -74,6 +74,10 @@ bool KnownKey(const std::string& k) {
                                         "Backspace", "Tab"};
     for (const char* n : named)
         if (k == n) return true;
+    static const char* const pad[] = {"PadA", "PadB", "PadX", "PadY", "PadBack", "PadStart", "PadLeftShoulder",
+                                      "PadRightShoulder", "PadUp", "PadDown", "PadLeft", "PadRight"};
+    for (const char* n : pad)
+        if (k == n) return true;
     if (k.size() == 1 && ((k[0] >= 'A' && k[0] <= 'Z') || (k[0] >= '0' && k[0] <= '9'))) return true;
     if (k.size() >= 2 && k.size() <= 3 && k[0] == 'F') {
         int n = 0;
@@ -138,7 +142,36 @@ bool UiScript::Parse(const std::string& text, const std::string& name, UiScript&
             c.target = std::string(rest);
             if (!KnownKey(c.target))
                 return fail("unknown key \"" + c.target + "\" (Up, Down, Left, Right, A-Z, 0-9, Space, LeftShift, "
-                            "Return, Escape, Backspace, Tab, F1-F12)");
+                            "Return, Escape, Backspace, Tab, F1-F12, PadA, PadB, ...)");
+        } else if (word == "axis") {
+            c.kind = Kind::Axis;
+            std::string v;
+            static const char* const axes[] = {"LeftX", "LeftY", "RightX", "RightY", "TriggerLeft", "TriggerRight"};
+            bool known = false;
+            if (TakeWord(rest, c.target))
+                for (const char* a : axes) known |= c.target == a;
+            if (!known || !TakeWord(rest, v) || !Trim(rest).empty() || !Number(v, c.amount) || c.amount < -1 || c.amount > 1)
+                return fail("expected a gamepad axis (LeftX, LeftY, RightX, RightY, TriggerLeft, TriggerRight) and a value -1..1");
+        } else if (word == "touch") {
+            c.kind = Kind::Touch;
+            std::string x, y;
+            bool badHold = false;
+            c.seconds = kDefaultHoldSeconds;
+            if (TakeHold(rest, c.seconds, badHold) && badHold)
+                return fail("hold time out of range (0 to 60 s)");
+            if (!TakeWord(rest, x) || !TakeWord(rest, y) || !Trim(rest).empty() || !Number(x, c.at.x) ||
+                !Number(y, c.at.y))
+                return fail("expected two pixel coordinates X Y (and a hold time, e.g. 100ms)");
+        } else if (word == "tilt") {
+            c.kind = Kind::Tilt;
+            if (!Number(rest, c.amount) || c.amount < -2 || c.amount > 2)
+                return fail("expected the sideways acceleration in g (-2 to 2)");
+        } else if (word == "expect-alpha") {
+            c.kind = Kind::ExpectAlpha;
+            std::string v;
+            if (!TakeWord(rest, c.target) || !TakeWord(rest, v) || !Trim(rest).empty() || !Number(v, c.amount) ||
+                c.amount < 0 || c.amount > 1)
+                return fail("expected an object path and an alpha 0..1");
         } else if (word == "expect-active" || word == "expect-inactive") {
             c.kind = word == "expect-active" ? Kind::ExpectActive : Kind::ExpectInactive;
             if (!TakeWord(rest, c.target) || !Trim(rest).empty()) return fail("expected one object path");
@@ -165,8 +198,8 @@ bool UiScript::Parse(const std::string& text, const std::string& name, UiScript&
             if (!rest.empty()) return fail("quit takes nothing after it");
         } else {
             return fail("unknown command \"" + word +
-                        "\" (wait, click, click-at, key, expect-active, expect-inactive, expect-text, expect-pref, "
-                        "screenshot, quit)");
+                        "\" (wait, click, click-at, key, axis, touch, tilt, expect-active, expect-inactive, "
+                        "expect-text, expect-alpha, expect-pref, place, screenshot, quit)");
         }
         out.commands.push_back(std::move(c));
     }

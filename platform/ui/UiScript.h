@@ -6,12 +6,18 @@
 //                             HOLD ("100ms", "0.5s"; 80 ms when not given, as a person clicks; at
 //                             least one frame) and releases it there
 //   click-at X Y [HOLD]       the same at a window pixel
-//   key NAME                  presses and releases a key (names as in platform/core/Input.h)
+//   key NAME                  presses and releases a key (names as in platform/core/Input.h, and the
+//                             gamepad's buttons "PadA", "PadB", "PadX", "PadY", "PadStart", ...)
+//   axis NAME VALUE           holds a gamepad axis (LeftX, LeftY, RightX, RightY, TriggerLeft,
+//                             TriggerRight) at VALUE (-1..1) until the script sets it again
+//   touch X Y [HOLD]          a finger on window pixel X Y, held HOLD (80 ms unless given), lifted
+//   tilt X                    the device's sideways acceleration, in g (-2..2): a phone being tilted
 //   expect-active PATH        the object exists and is active in the hierarchy
 //   expect-inactive PATH      the object exists and is not
 //   expect-text PATH TEXT     the object's Text shows TEXT: both compared as the player reads
 //                             them (rich-text tags removed when the Text uses rich text), exactly;
 //                             TEXT is the rest of the line, trimmed
+//   expect-alpha PATH VALUE   the object's Image (else Text) is drawn at alpha VALUE (0..1, within 0.02)
 //   expect-pref KEY VALUE     the stored setting KEY holds VALUE, as a whole number if KEY holds
 //                             one, else as text (VALUE is the rest of the line)
 //   place PATH X Y Z          moves the object to world position X Y Z at once (a physics body
@@ -31,13 +37,15 @@ namespace kora {
 class UiScript {
 public:
     struct Command {
-        enum class Kind { Wait, Click, ClickAt, Key, ExpectActive, ExpectInactive, ExpectText, ExpectPref, Screenshot, Quit, Place };
+        enum class Kind { Wait, Click, ClickAt, Key, ExpectActive, ExpectInactive, ExpectText, ExpectPref, Screenshot, Quit, Place,
+                          Axis, Touch, Tilt, ExpectAlpha };
         Kind kind;
         int line;             // 1-based
         std::string source;   // the line as written, trimmed
         std::string target;   // path, key name, setting key or file
         std::string value;    // expected text or value
-        float seconds = 0;    // wait: how long; click: how long the button is held
+        float seconds = 0;    // wait: how long; click, touch: how long the button is held
+        float amount = 0;     // axis, tilt, expect-alpha: the value
         Vector2 at;
         Vector3 position;     // place: where to
     };

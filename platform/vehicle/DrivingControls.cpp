@@ -29,6 +29,8 @@ void DrivingControls::Fields(FieldVisitor& f, DrivingControls& c) {
     f("tiltFullLockG", c.tiltFullLockG);
     f("mouseFullLockFraction", c.mouseFullLockFraction);
     f("tiltDeadZone", c.tiltDeadZone);
+    f("tiltNeutral", c.tiltNeutral);
+    f("tiltSensitivity", c.tiltSensitivity);
     f("axisDeadZone", c.axisDeadZone);
     f("steerRisePerSecond", c.steerRisePerSecond);
     f("steerReturnPerSecond", c.steerReturnPerSecond);
@@ -98,8 +100,12 @@ void DrivingControls::ReleaseTouchButtons() {
     for (bool& b : touch_) b = false;
 }
 
-float DrivingControls::TiltSteer() const {
-    const Input& input = GetWorld().input;
+float DrivingControls::RawTilt() const {
+    return RawTilt(GetWorld().input, screenWidthPx, tiltFullLockG, mouseFullLockFraction);
+}
+
+float DrivingControls::RawTilt(const Input& input, float screenWidthPx, float tiltFullLockG,
+                               float mouseFullLockFraction) {
     float v = 0;
     if (input.HasAccelerometer()) {
         v = input.Acceleration().x / std::max(tiltFullLockG, 0.01f);
@@ -107,9 +113,26 @@ float DrivingControls::TiltSteer() const {
         float half = std::max(screenWidthPx, 2.0f) * 0.5f;
         v = (input.MousePosition().x - half) / (half * std::max(mouseFullLockFraction, 0.01f));
     }
-    if (!std::isfinite(v)) return 0;
-    v = Mathf::Clamp(v, -1.0f, 1.0f);
-    return std::fabs(v) < tiltDeadZone ? 0.0f : v;
+    return std::isfinite(v) ? Mathf::Clamp(v, -1.0f, 1.0f) : 0.0f;
+}
+
+float DrivingControls::ShapeTilt(float raw, float neutral, float deadZone, float sensitivity) {
+    if (!std::isfinite(raw)) return 0;
+    raw = Mathf::Clamp(raw, -1.0f, 1.0f);
+    // A neutral at the very end of the range would leave nothing to steer with on that side.
+    neutral = std::isfinite(neutral) ? Mathf::Clamp(neutral, -0.9f, 0.9f) : 0.0f;
+    deadZone = std::isfinite(deadZone) ? Mathf::Clamp(deadZone, 0.0f, 0.9f) : 0.0f;
+    sensitivity = std::isfinite(sensitivity) ? Mathf::Clamp(sensitivity, 0.0f, 10.0f) : 1.0f;
+    const float offset = raw - neutral;
+    const float side = offset >= 0 ? 1 - neutral : 1 + neutral;
+    const float magnitude = std::fabs(offset) / side;
+    if (magnitude <= deadZone) return 0;
+    const float past = (magnitude - deadZone) / (1 - deadZone);
+    return std::copysign(Mathf::Clamp01(past * sensitivity), offset);
+}
+
+float DrivingControls::TiltSteer() const {
+    return ShapeTilt(RawTilt(), tiltNeutral, tiltDeadZone, tiltSensitivity);
 }
 
 VehicleController* DrivingControls::Target() {

@@ -19,6 +19,7 @@
 
 namespace kora {
 
+class Input;
 class VehicleController;
 
 class DrivingControls final : public Component {
@@ -30,7 +31,9 @@ public:
     float screenWidthPx = 1280;           // the window's width, for the mouse stand-in for tilt
     float tiltFullLockG = 0.45f;          // sideways acceleration (g) that gives full steering
     float mouseFullLockFraction = 0.6f;   // of the half screen width, for full steering
-    float tiltDeadZone = 0.04f;           // of full steering
+    float tiltDeadZone = 0.04f;           // of full steering, around the neutral attitude
+    float tiltNeutral = 0;                // raw tilt (-1..1) that steers straight: the calibrated attitude
+    float tiltSensitivity = 1;            // steering per unit of tilt past the dead zone (0.25..3)
     float axisDeadZone = 0.12f;           // gamepad axes
     float steerRisePerSecond = 5;         // keys and buttons steer in over about 0.2 s
     float steerReturnPerSecond = 8;       // and centre faster
@@ -49,8 +52,18 @@ public:
     // The bindings in force for an action: the project's, or the defaults when it names none.
     const std::vector<std::string>& Binding(std::string_view action) const;
     static const std::vector<std::string>& DefaultBinding(std::string_view action);
-    // The tilt steering now, -1..1 (device tilt, or the mouse on desktop).
+    // The tilt steering now, -1..1 (device tilt, or the mouse on desktop), shaped by ShapeTilt.
     float TiltSteer() const;
+    // The attitude before calibration, -1..1 at full lock: the device's sideways g over
+    // tiltFullLockG, or on desktop the mouse's offset from the screen centre. Calibrating stores it
+    // as tiltNeutral.
+    float RawTilt() const;
+    static float RawTilt(const Input& input, float screenWidthPx, float tiltFullLockG = 0.45f,
+                         float mouseFullLockFraction = 0.6f);
+    // Steering for a raw tilt: measured from `neutral`, each side stretched so that the far end of
+    // the raw range still reaches full lock; then the dead zone (a fraction of that side, the range
+    // after it starting again from 0) and the sensitivity, clamped to -1..1. Non-finite input: 0.
+    static float ShapeTilt(float raw, float neutral, float deadZone, float sensitivity);
     VehicleController* Target();
 
     void OnPhysicsStep() override;

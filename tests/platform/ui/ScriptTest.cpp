@@ -226,6 +226,14 @@ TEST(UiScript, BadLinesAreRefusedWithFileLineAndReason) {
         {"screenshot", "expected a file name"},
         {"place Car 1 2", "expected an object path and a world position X Y Z"},
         {"place Car 1 2 z", "expected an object path and a world position X Y Z"},
+        {"axis Wheel 1", "expected a gamepad axis"},
+        {"axis LeftX 1.5", "expected a gamepad axis"},
+        {"touch 10", "expected two pixel coordinates"},
+        {"touch 10 20 90s", "hold time out of range"},
+        {"tilt left", "expected the sideways acceleration"},
+        {"tilt 3", "expected the sideways acceleration"},
+        {"expect-alpha Hud/Gas", "expected an object path and an alpha"},
+        {"expect-alpha Hud/Gas 2", "expected an object path and an alpha"},
     };
     for (const Case& c : cases) {
         UiScript script;

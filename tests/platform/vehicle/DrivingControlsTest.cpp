@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -159,11 +161,62 @@ TEST(DrivingControls, TiltSteersFromTheAccelerometerOrTheMouse) {
 
     c.world.input.SetAcceleration({c.controls->tiltFullLockG * 0.5f, 0, -0.9f}, /*fromDevice=*/true);
     c.Run(0.04f);
-    EXPECT_NEAR(c.vc->steerInput, 0.5f, 1e-3f);  // a phone: the mouse no longer counts
+    const float dz = c.controls->tiltDeadZone;
+    EXPECT_NEAR(c.vc->steerInput, (0.5f - dz) / (1 - dz), 1e-3f);  // a phone: the mouse no longer counts
 
     c.controls->SetMode(0);
     c.Run(0.5f);
     EXPECT_EQ(c.vc->steerInput, 0);
+}
+
+TEST(DrivingControls, ShapeTiltAppliesNeutralDeadZoneAndSensitivity) {
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float raw, neutral, deadZone, sensitivity, steer;
+    } cases[] = {
+        {0.0f, 0, 0, 1, 0},        {0.5f, 0, 0, 1, 0.5f},     {-1.0f, 0, 0, 1, -1},
+        {0.05f, 0, 0.1f, 1, 0},    {-0.1f, 0, 0.1f, 1, 0},    {0.55f, 0, 0.1f, 1, 0.5f},  // past the dead zone: from 0 again
+        {1.0f, 0, 0.1f, 1, 1},     {0.25f, 0, 0, 2, 0.5f},    {0.75f, 0, 0, 2, 1},        // more sensitive: clamped
+        {0.5f, 0, 0, 0.5f, 0.25f}, {1.0f, 0, 0.2f, 0.5f, 0.5f},
+        {0.3f, 0.3f, 0, 1, 0},     {1.0f, 0.3f, 0, 1, 1},     {-1.0f, 0.3f, 0, 1, -1},    // calibrated: full range both ways
+        {0.65f, 0.3f, 0, 1, 0.5f}, {-0.35f, 0.3f, 0, 1, -0.5f}, {0.33f, 0.3f, 0.1f, 1, 0},
+        {2.0f, 0, 0, 1, 1},        {-inf, 0, 0, 1, 0},        {NAN, 0, 0, 1, 0},          // bad readings never steer wildly
+        {0.5f, NAN, 0, 1, 0.5f},   {0.5f, 0, NAN, 1, 0.5f},   {0.5f, 0, 0, NAN, 0.5f},
+        {0.9f, 1.0f, 0, 1, 0},     {-1.0f, 1.0f, 0, 1, -1},   // a neutral at the end is kept off it
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(DrivingControls::ShapeTilt(c.raw, c.neutral, c.deadZone, c.sensitivity), c.steer, 1e-4f)
+            << c.raw << " neutral " << c.neutral << " dead " << c.deadZone << " sens " << c.sensitivity;
+}
+
+// Calibrating stores the attitude held now as neutral: held there the car goes straight, and the
+// whole way to either end still steers to full lock, by mouse on desktop and by tilting a phone.
+TEST(DrivingControls, CalibratedAttitudeSteersStraightAndKeepsTheFullRange) {
+    Controls c;
+    c.controls->SetMode(1);
+    c.controls->screenWidthPx = 1000;
+    c.controls->tiltDeadZone = 0.05f;
+    c.world.input.SetMousePosition({700, 300});
+    c.controls->tiltNeutral = c.controls->RawTilt();
+    c.Run(0.04f);
+    EXPECT_EQ(c.vc->steerInput, 0);
+    for (auto [x, steer] : {std::pair{1000.0f, 1.0f}, {0.0f, -1.0f}}) {
+        c.world.input.SetMousePosition({x, 300});
+        c.Run(0.04f);
+        EXPECT_NEAR(c.vc->steerInput, steer, 1e-4f) << x;
+    }
+
+    const float g = c.controls->tiltFullLockG;
+    c.world.input.SetAcceleration({-0.4f * g, 0, -0.9f}, /*fromDevice=*/true);  // held tipped to the left
+    c.controls->tiltNeutral = c.controls->RawTilt();
+    EXPECT_NEAR(c.controls->tiltNeutral, -0.4f, 1e-5f);
+    c.Run(0.04f);
+    EXPECT_EQ(c.vc->steerInput, 0);
+    for (auto [x, steer] : {std::pair{g, 1.0f}, {-g, -1.0f}, {-0.42f * g, 0.0f}}) {
+        c.world.input.SetAcceleration({x, 0, -0.9f}, true);
+        c.Run(0.04f);
+        EXPECT_NEAR(c.vc->steerInput, steer, 1e-4f) << x;
+    }
 }
 
 TEST(DrivingControls, LeavesACarWithARunningAutopilotAlone) {
