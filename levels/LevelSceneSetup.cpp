@@ -12,6 +12,7 @@ KORA_REGISTER_COMPONENT(LevelSceneSetup);
 void LevelSceneSetup::Fields(FieldVisitor& f, LevelSceneSetup& c) {
     f("cars", c.cars);
     f("menuReturnPanel", c.menuReturnPanel);
+    f("levelNumber", c.levelNumber);
 }
 
 int LevelSceneSetup::CarIndex(int storedVehicle, int carCount) {
@@ -21,6 +22,7 @@ int LevelSceneSetup::CarIndex(int storedVehicle, int carCount) {
 void LevelSceneSetup::OnCreated() {
     StoredSettings& store = StoredSettings::Current();
     store.SetText("MenuReturnPanel", menuReturnPanel);
+    if (levelNumber > 0) store.SetInt("Level", levelNumber);
     if (cars.empty()) return;
     const int chosen = CarIndex(store.GetInt(SmoothFollow::kVehicleKey, 0), static_cast<int>(cars.size()));
     for (size_t k = 0; k < cars.size(); ++k)
