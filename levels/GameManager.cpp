@@ -5,6 +5,8 @@
 
 #include "cameras/Kora_VehicleCamera.h"
 #include "frontend/AudioScript.h"
+#include "frontend/CarSelectionScript.h"
+#include "frontend/LoadingDisplay.h"
 #include "levels/LevelRunReport.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/Tween.h"
@@ -20,6 +22,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiActions.h"
+#include "platform/vehicle/VehicleController.h"
 #include "services/AdsPluginScript.h"
 
 namespace kora {
@@ -43,6 +46,12 @@ constexpr int kLastLevel = 10;          // NextButton after this level goes home
 constexpr float kResetLiftM = 1.6f;     // a reset car is lifted this far before it drops
 constexpr float kCompletionDelay = 2.5f;  // game seconds from the finish to the celebration
 
+// The car stands on its spawn point through the start animation: the clock does not run yet, so
+// driving off early would be time for free.
+void HoldCar(const Handle<SceneObject>& car, bool hold) {
+    if (car)
+        if (auto* vc = car->GetComponent<VehicleController>()) vc->SetCanControl(!hold);
+}
 void SetActive(const Handle<SceneObject>& o, bool on) {
     if (SceneObject* p = o.Get()) p->SetActive(on);
 }
@@ -107,7 +116,7 @@ void GameManager::Fields(FieldVisitor& f, GameManager& c) {
     f("ActiveStar", c.ActiveStar);
 }
 
-int GameManager::CarouselVehicleIndex() { return 0; }
+int GameManager::CarouselVehicleIndex() { return CarSelectionScript::vehicleIndex; }
 
 void GameManager::OnCreated() {
     instance = this;
@@ -158,6 +167,7 @@ void GameManager::OnStart() {
 
     activeCar = cars[static_cast<size_t>(currentCarNo)];
     SetActive(activeCar, true);
+    HoldCar(activeCar, true);
     if (SceneObject* car = activeCar.Get(); car && info.spawnPoint) {
         const Transform& at = info.spawnPoint->GetTransform();
         car->GetTransform().SetPositionAndRotation(at.Position(), at.Rotation());
@@ -188,6 +198,7 @@ void GameManager::StartGamePlay() {
     SetActive(gamePanel, true);
     SetActive(backGroundMusic, true);
     isTimerOn = true;
+    HoldCar(activeCar, false);
     Logf("%g", GetWorld().time.timeScale);
 }
 
@@ -430,13 +441,10 @@ Routine GameManager::LoadRoutine(std::string sceneName, int buildIndex) {
     World& world = GetWorld();
     auto load = sceneName.empty() ? world.LoadSceneAsync(buildIndex) : world.LoadSceneAsync(sceneName);
     while (load && !load->isDone) {
-        if (Slider* bar = loadingBar.Get()) {
-            bar->SetValue(std::floor(load->progress * 112.0f));
-            if (Text* label = loadingPercentageText.Get())
-                label->text = " " + std::to_string(static_cast<int>(bar->Value())) + "%";
-        }
+        LoadingDisplay::ShowSceneProgress(loadingBar.Get(), loadingPercentageText.Get(), load->progress);
         co_await WaitFrame();
     }
+    if (load && !load->error.empty()) Logf("GameManager: %s", load->error.c_str());
 }
 
 }  // namespace kora

@@ -20,6 +20,9 @@
 #ifdef HAS_KORA_ARENA
 #include "arena/Kora_ArenaHandler.h"
 #endif
+#ifdef HAS_KORA_LEVELS
+#include "levels/LevelRoute.h"
+#endif
 
 namespace kora::app {
 
@@ -82,7 +85,17 @@ void RunWatcher::OnFrameEnd(World& world) {
                 for (auto& lane : traffic->lines)
                     if (lane) bot->laneX.push_back(lane->Position().x);
 #endif
-            Logf("Autopilot drives %s%s", player->name.c_str(), bot->laneX.empty() ? "" : " along the lanes");
+#ifdef HAS_KORA_LEVELS
+            // A level: follow the active level's racing line to the finish.
+            if (auto* route = world.FindComponent<LevelRoute>()) {
+                bot->path = route->points;
+                bot->pathSpeedsKmh = route->speedsKmh;
+                if (bot->pathSpeedsKmh.size() < bot->path.size())
+                    bot->pathSpeedsKmh.resize(bot->path.size(), route->defaultSpeedKmh);
+            }
+#endif
+            Logf("Autopilot drives %s%s", player->name.c_str(),
+                 !bot->path.empty() ? " along the level's route" : bot->laneX.empty() ? "" : " along the lanes");
         }
 #endif
     }

@@ -51,6 +51,9 @@ void Autopilot::Fields(FieldVisitor& f, Autopilot& c) {
     f("pickupTags", c.pickupTags);
     f("passCloseM", c.passCloseM);
     f("laneSteering", c.laneSteering);
+    f("path", c.path);
+    f("pathSpeedsKmh", c.pathSpeedsKmh);
+    f("pathReachM", c.pathReachM);
     f("obstacleLookAheadM", c.obstacleLookAheadM);
     f("stuckSeconds", c.stuckSeconds);
     f("reverseSeconds", c.reverseSeconds);
@@ -63,6 +66,7 @@ VehicleController* Autopilot::Target() const {
 
 void Autopilot::OnStart() {
     targetLane_ = -1;
+    pathIndex_ = 0;
     watch_.Forget();
     Bounds own{GetTransform().Position(), {0.4f, 0.4f, 1}};
     bool first = true;
@@ -309,6 +313,63 @@ void Autopilot::FindPickup() {
         }
 }
 
+float Autopilot::PathSpeedMs(size_t index) const {
+    return (index < pathSpeedsKmh.size() ? pathSpeedsKmh[index] : targetSpeedKmh) / 3.6f;
+}
+
+void Autopilot::DrivePath(VehicleController& car, float& throttle, float& brake, float& steer) {
+    const Vector3 pos = Flat(GetTransform().Position());
+    const size_t n = path.size();
+    auto point = [&](size_t i) { return Flat(path[std::min(i, n - 1)]); };
+    // A point is passed when the car is close to it or beyond it along the segment leading there
+    // (a car pushed wide of a bend must not turn back for it).
+    while (pathIndex_ < n) {
+        const Vector3 b = point(pathIndex_);
+        const Vector3 a = pathIndex_ > 0 ? point(pathIndex_ - 1) : pos;
+        const Vector3 ab = b - a;
+        const float len2 = ab.SqrMagnitude();
+        const bool beyond = len2 > 1e-4f && Vector3::Dot(pos - a, ab) / len2 >= 1;
+        if (Vector3::Distance(pos, b) > pathReachM && !beyond) break;
+        ++pathIndex_;
+    }
+    const float speed = car.ForwardSpeedKmh() / 3.6f;
+    if (pathIndex_ >= n) {  // past the end: stop
+        throttle = 0;
+        brake = speed > 0.5f ? 1.0f : 0.0f;
+        steer = 0;
+        return;
+    }
+    // Aim a little ahead along the path, further at speed.
+    float look = 5 + 0.45f * std::max(speed, 0.0f);
+    Vector3 from = pos, aim = point(pathIndex_);
+    for (size_t i = pathIndex_; i < n; ++i) {
+        const Vector3 to = point(i);
+        const float d = Vector3::Distance(from, to);
+        if (d >= look) {
+            aim = from + (to - from) * (look / std::max(d, 1e-3f));
+            break;
+        }
+        look -= d;
+        from = aim = to;
+    }
+    steer = SteerToward(aim);
+    // The speed to hold now: the current leg's, or less where a slower point ahead needs braking.
+    float target = PathSpeedMs(pathIndex_);
+    float along = Vector3::Distance(pos, point(pathIndex_));
+    for (size_t i = pathIndex_; i < n && along < 120; ++i) {
+        if (i > pathIndex_) along += Vector3::Distance(point(i - 1), point(i));
+        const float v = PathSpeedMs(i + 1 < n ? i + 1 : i);
+        target = std::min(target, std::sqrt(v * v + 2 * brakingMs2 * along));
+    }
+    if (speed < target - 0.5f) {
+        throttle = Mathf::Clamp((target - speed) / 4, 0.35f, 1.0f);
+    } else if (speed > target + 1.5f) {
+        brake = Mathf::Clamp((speed - target) / 5, 0.2f, 1.0f);
+    } else {
+        throttle = 0.3f;
+    }
+}
+
 float Autopilot::SteerToward(Vector3 point) const {
     Vector3 fwd = Flat(GetTransform().Forward()).Normalized();
     if (fwd.SqrMagnitude() < 0.5f) return 0;
@@ -486,7 +547,7 @@ void Autopilot::OnPhysicsStep() {
     if (!car) return;
     const float dt = Time().deltaTime;
     decideTimer_ -= dt;
-    if (seekPickups) {
+    if (seekPickups && path.empty()) {
         pickupTimer_ -= dt;
         if (pickupTimer_ <= 0) {
             pickupTimer_ = kPickupSearchSeconds;
@@ -502,7 +563,9 @@ void Autopilot::OnPhysicsStep() {
         brake = 1;  // at a standstill the controller turns the brake into reverse drive
         steer = reverseSteer_;
     } else {
-        if (laneX.empty()) {
+        if (!path.empty()) {
+            DrivePath(*car, throttle, brake, steer);
+        } else if (laneX.empty()) {
             if (decideTimer_ <= 0) decideTimer_ = kDecideSeconds;
             DriveFree(*car, throttle, brake, steer);
         } else {

@@ -13,7 +13,9 @@
 // the car ahead when no lane is better (further back from a slow one), and swerves for pickups
 // within pickupRangeM ahead through a free gap. Without lanes (a flat map) it drives forward,
 // steers toward open ground away from walls and edges, and heads for pickups it sees. Either way it
-// backs out when stuck.
+// backs out when stuck. With a path (a level's racing line: points in driving order, each with the
+// speed to hold toward it) it aims at a point a little ahead on the path, slows in time for every
+// slower point ahead, and ignores lanes and pickups.
 
 #include <string>
 #include <vector>
@@ -55,6 +57,9 @@ public:
     // straighten it when the input is small, as the game's highway cars do).
     enum class LaneSteering { AimPoint, Sideways };
     LaneSteering laneSteering = LaneSteering::AimPoint;
+    std::vector<Vector3> path;          // route points in driving order; empty: lanes or free driving
+    std::vector<float> pathSpeedsKmh;   // speed toward each point; a missing one reads targetSpeedKmh
+    float pathReachM = 4;               // a point within this distance counts as passed
     float obstacleLookAheadM = 18;      // free driving: whisker length for walls
     float stuckSeconds = 1.2f;
     float reverseSeconds = 1.5f;
@@ -66,6 +71,8 @@ public:
     // The pickup being steered for, if any.
     SceneObject* CurrentPickup() const { return pickup_.Get(); }
     bool IsReversing() const { return reverseTimer_ > 0; }
+    // The path point being driven toward (path.size() once the last is passed).
+    size_t PathIndex() const { return pathIndex_; }
 
     void OnStart() override;
     void OnPhysicsStep() override;
@@ -110,6 +117,8 @@ private:
     void FindPickup();
     void DriveLanes(VehicleController& car, float dt, float& throttle, float& brake, float& steer);
     void DriveFree(VehicleController& car, float& throttle, float& brake, float& steer);
+    void DrivePath(VehicleController& car, float& throttle, float& brake, float& steer);
+    float PathSpeedMs(size_t index) const;
     float SteerToward(Vector3 point) const;
 
     int targetLane_ = -1;
@@ -130,6 +139,7 @@ private:
     float stuckTimer_ = 0;
     float reverseTimer_ = 0;
     float reverseSteer_ = 1;
+    size_t pathIndex_ = 0;
 };
 
 }  // namespace kora
