@@ -260,6 +260,32 @@ def ramp(name, x, z, yaw):
             "children": [mesh("Visual", "Box", ACCENT, (0, 0, 0), (7, 0.4, 9))]}
 
 
+def route(course):
+    """The racing line for the headless autopilot: the road's centre, slower into the turns."""
+    corners = []
+    d = 0.0
+    for i, length in enumerate(course.lengths[:-1]):
+        d += length
+        (ax, az), (bx, bz), (cx, cz) = course.points[i], course.points[i + 1], course.points[i + 2]
+        turn = abs((math.degrees(math.atan2(cx - bx, cz - bz) - math.atan2(bx - ax, bz - az)) + 180) % 360 - 180)
+        corners.append((d, turn))
+    points, speeds = [], []
+    d = 10.0
+    while d < course.total:
+        x, z, _ = course.at(d)
+        points.append([r2(x), 0, r2(z)])
+        speed = 75.0
+        for at, turn in corners:
+            if -6 <= at - d <= 28:  # braking into and through the turn
+                speed = min(speed, 75.0 - turn * 0.45)
+        speeds.append(round(speed))
+        d += 8.0
+    x, z, _ = course.at(course.total)
+    points.append([r2(x), 0, r2(z)])
+    speeds.append(40)
+    return {"type": "LevelRoute", "points": points, "speedsKmh": speeds}
+
+
 # ---------------------------------------------------------------- the interface
 
 def hud_canvas(star_pickups):
@@ -354,13 +380,13 @@ def level_scene(level):
     rng = random.Random(77 + level)
     course = Course(level)
     L = course.total
-    checkpoints = 1 + level // 4                    # 1, 1, 1, 2, 2, 2, 2, 3, 3, 3
+    checkpoints = 1 if level <= 6 else 2
     crash_count = 2 + level * 2
     star_count = 3
     coin_rows = 6 + level
     # The time a steady drive at about 15 m/s needs, plus a margin that shrinks with the level;
     # the checkpoints' 25 s each are part of the budget, so the clock starts lower.
-    budget = L / 15.0 + max(6.0, 30.0 - level * 2.4)
+    budget = L / 15.0 + max(8.0, 24.0 - level * 2.0)
     # The count-down (4.9 s) runs on the clock too.
     start_time = round(max(budget - 25 * checkpoints, 20.0) + 5)
 
@@ -400,20 +426,29 @@ def level_scene(level):
         x, z, yaw = course.at(L * (k + 1) / (checkpoints + 1))
         items.append(checkpoint("CheckPoint%d" % (k + 1), x, z, yaw))
     # Crash blocks: on one side of the road, so there is always a way past.
+    # Away from the turns (a car takes them wide or tight), the ramps, the checkpoints and the gate.
+    corners, run = [], 0.0
+    for length in course.lengths[:-1]:
+        run += length
+        corners.append(run)
+    keep_clear = corners + [L * (k + 1) / (checkpoints + 1) for k in range(checkpoints)]
+    ramps = [L * (k + 1) / (level // 3 + 1) - 20 for k in range(level // 3)] if level >= 3 else []
     used = []
     for k in range(crash_count):
-        for _ in range(20):
-            d = rng.uniform(70, L - 40)
-            if all(abs(d - u) > 18 for u in used):
+        for _ in range(200):
+            d = rng.uniform(45, L - 90)
+            if (all(abs(d - u) > 16 for u in used) and all(abs(d - c) > 22 for c in keep_clear)
+                    and all(not (r - 22 < d < r + 50) for r in ramps)):  # nor where a jump lands
                 break
+        else:
+            continue
         used.append(d)
         x, z, yaw = course.at(d, rng.choice([-3.2, 3.2]))
         items.append(crash_block("Crash%d" % (k + 1), x, z, yaw))
     # Ramps from level 3.
-    if level >= 3:
-        for k in range(level // 3):
-            x, z, yaw = course.at(L * (k + 1) / (level // 3 + 1) - 20)
-            items.append(ramp("Ramp%d" % (k + 1), x, z, yaw))
+    for k, d in enumerate(ramps):
+        x, z, yaw = course.at(d)
+        items.append(ramp("Ramp%d" % (k + 1), x, z, yaw))
     # The gate across the road before the finish, and its volume ahead of it.
     gx, gz, gyaw = course.at(L - 45)
     vx, vz, vyaw = course.at(L - 75)
@@ -421,7 +456,7 @@ def level_scene(level):
     items.append(volume("GateVolume", "gate", (r2(vx), 2, r2(vz)), r2(vyaw), (ROAD_WIDTH + 2, 4, 2)))
     fx, fz, fyaw = course.at(L - 8)
     items.append(finish(fx, fz, fyaw))
-    objs.append({"name": "Course", "children": items})
+    objs.append({"name": "Course", "components": [route(course)], "children": items})
 
     # The cars, one of each carousel car, side by side on the start line; LevelSceneSetup wakes one.
     sx0, sz0, syaw = course.at(6)
