@@ -75,7 +75,9 @@ def button(name, label, rt, calls, color=ACCENT, font=30, sprite="RoundedPanel",
         children.append(image("Icon", icon, WHITE, rect((0, 0.5), (0, 0.5), (0, 0.5), (16, 0), (44, 44)),
                               raycast=False))
     if label:
-        children.append(text("Label", label, font, fill(), outline=2))
+        # Beside the icon when there is one, centred otherwise.
+        children.append(text("Label", label, font, rect((0, 0), (1, 1), (0.5, 0.5), (22, 0), (-60, 0)) if icon else fill(),
+                             outline=2))
     o = {"name": name, "components": [rt, {"type": "Image", "sprite": sprite, "color": color},
                                       {"type": "Button", "onClick": calls}, {"type": "Kora_ButtonSound"}]}
     if children:
@@ -200,7 +202,6 @@ def checkpoint(name, x, z, yaw):
         mesh("PostL", "Box", "#2EC4B6", (-ROAD_WIDTH / 2 - 0.6, 2, 0), (0.6, 4, 0.6)),
         mesh("PostR", "Box", "#2EC4B6", (ROAD_WIDTH / 2 + 0.6, 2, 0), (0.6, 4, 0.6)),
         mesh("Banner", "Box", "#2EC4B6", (0, 4.2, 0), (ROAD_WIDTH + 1.8, 0.8, 0.4), emissiveColor="#0B3B36"),
-        mesh("Glow", "Box", "#2EC4B640", (0, 2, 0), (ROAD_WIDTH, 4, 0.1), castShadows=False),
     ]
     return volume(name, "CheckPoint", (r2(x), 2, r2(z)), r2(yaw), (ROAD_WIDTH + 2, 4, 2),
                   [dict(o, position=[o["position"][0], o["position"][1] - 2, o["position"][2]]) for o in arch])
@@ -350,14 +351,15 @@ def pause_canvas(level):
                    [call(hud, "restart", "HudCameraScript")], icon="Restart"),
             button("Skip", "Skip level", rect((0.5, 1), (0.5, 1), (0.5, 1), (0, -290), (360, 64)),
                    [call(hud, "skipLevelButtonClick", "HudCameraScript"),
+                    call("PauseCanvas/PausePanel", "SetActive", "SceneObject", "false"),
                     call("PauseCanvas/SkipDialog", "SetActive", "SceneObject", "true")], color="#9B5DE5"),
             button("Menu", "Main menu", rect((0.5, 1), (0.5, 1), (0.5, 1), (0, -370), (360, 64)),
                    [call(hud, "Menu", "HudCameraScript")], icon="Home"),
         ])])
     dialog = image("SkipDialog", "", "#000000A0", fill(), active=False, children=[
-        image("Panel", "RoundedPanel", PANEL, rect((0.5, 0.5), (0.5, 0.5), (0.5, 0.5), (0, 0), (480, 260)), children=[
+        image("Panel", "RoundedPanel", "#161A22F5", rect((0.5, 0.5), (0.5, 0.5), (0.5, 0.5), (0, 0), (520, 260)), children=[
             text("Title", "Skip this level?", 38, rect((0, 1), (1, 1), (0.5, 1), (0, -26), (-40, 60))),
-            text("Note", "It counts as not finished: no earning.", 22, rect((0, 1), (1, 1), (0.5, 1), (0, -90), (-40, 34)), "#FFFFFFB0", outline=2),
+            text("Note", "A skipped level earns nothing.", 22, rect((0, 1), (1, 1), (0.5, 1), (0, -90), (-40, 34)), "#FFFFFFB0", outline=2),
             button("Yes", "Yes", rect((0.5, 0), (0.5, 0), (0.5, 0), (-100, 30), (180, 64)),
                    [call(hud, "skipLevelyesButton", "HudCameraScript")], color="#9B5DE5"),
             button("No", "No", rect((0.5, 0), (0.5, 0), (0.5, 0), (100, 30), (180, 64)),
@@ -517,10 +519,10 @@ def game_over_scene():
     fgo = "Result"
 
     def banner(name, title, colour, note):
-        return image(name, "RoundedPanel", colour, rect((0.5, 1), (0.5, 1), (0.5, 1), (0, -30), (520, 120)),
+        return image(name, "RoundedPanel", colour, rect((0.5, 1), (0.5, 1), (0.5, 1), (0, -26), (580, 128)),
                      active=False, children=[
-                         text("Title", title, 56, rect((0, 1), (1, 1), (0.5, 1), (0, -6), (0, 72)), outline=4),
-                         text("Note", note, 24, rect((0, 0), (1, 0), (0.5, 0), (0, 8), (0, 34)), outline=2)])
+                         text("Title", title, 48, rect((0, 1), (1, 1), (0.5, 1), (0, -8), (-20, 66)), outline=4),
+                         text("Note", note, 22, rect((0, 0), (1, 0), (0.5, 0), (0, 10), (-20, 32)), outline=2)])
 
     panel = image("Panel", "RoundedPanel", PANEL, rect((0.5, 0.5), (0.5, 0.5), (0.5, 0.5), (0, -20), (640, 560)), children=[
         banner("Crash", "CRASHED!", "#E63946", "You hit a block: no earning this time."),
