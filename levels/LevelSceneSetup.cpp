@@ -16,7 +16,7 @@ void LevelSceneSetup::Fields(FieldVisitor& f, LevelSceneSetup& c) {
 }
 
 int LevelSceneSetup::CarIndex(int storedVehicle, int carCount) {
-    return storedVehicle >= 1 && storedVehicle <= carCount ? storedVehicle - 1 : 0;
+    return storedVehicle >= 0 && storedVehicle < carCount ? storedVehicle : 0;
 }
 
 void LevelSceneSetup::OnCreated() {

@@ -485,8 +485,10 @@ def level_scene(level):
                  "position": [r2(sx0 - math.sin(back) * 7), 2.6, r2(sz0 - math.cos(back) * 7)],
                  "rotation": [12, r2(syaw), 0],
                  "components": [{"type": "Camera", "fieldOfView": 60, "farClip": 700}, {"type": "AudioListener"},
+                                # Car number n of the camera is carousel index n (the stored "Vehicle"); the
+                                # first car, index 0, is its default target.
                                 {"type": "SmoothFollow", "distance": 7, "height": 2.8, "target": "Cars/Car1",
-                                 "vehicles": ["Cars/Car%d" % (k + 1) for k in range(len(CARS))]}]})
+                                 "vehicles": ["Cars/Car%d" % (k + 1) for k in range(1, len(CARS))]}]})
 
     hud = {"name": "HUD", "components": [{
         "type": "HudCameraScript",

@@ -1,7 +1,8 @@
 #pragma once
 // A small level scene of the scene-per-level game, loaded from files the fixture writes: a HUD with
 // a 90 s clock and star thresholds 100 / 200 / 300, two inactive cars carrying GetPoints,
-// PlayerTriger and LevelCourse (LevelSceneSetup wakes one; the scene is level 3), loose volumes for
+// PlayerTriger and LevelCourse (LevelSceneSetup wakes one, the follow camera finds it; the scene is
+// level 3), loose volumes for
 // every tag the car reacts to, a gate, and the result scene "Game Over" (stored as Result.json).
 // Stubs of "MainMenu", "Level3" and "Level10" stand in for the scenes the buttons load.
 
@@ -44,7 +45,8 @@ inline const char* kLevelSceneFile = R"({"objects": [
    {"name": "Finish", "tag": "FinishPoint", "components": [{"type": "BoxCollider", "isTrigger": true}]},
    {"name": "Coin", "tag": "coin", "components": [{"type": "BoxCollider", "isTrigger": true}]}]},
  {"name": "Gate", "tag": "Gate1", "components": [{"type": "Animator", "enabled": false}]},
- {"name": "Main Camera", "tag": "MainCamera"},
+ {"name": "Main Camera", "tag": "MainCamera", "components": [
+   {"type": "SmoothFollow", "target": "Cars/Car1", "vehicles": ["Cars/Car2"]}]},
  {"name": "Ui", "children": [
    {"name": "Pause", "active": false}, {"name": "Controls"},
    {"name": "Three", "active": false}, {"name": "Two", "active": false}, {"name": "One", "active": false},

@@ -81,7 +81,7 @@ TEST(LevelScenesFlows, TheAutopilotFinishesLevelOne) {
 TEST(LevelScenesFlows, EveryLevelStartsWithItsCarOnTheRoadAndItsClockRunning) {
     for (int level = 1; level <= 10; ++level) {
         DataDir data("start" + std::to_string(level));
-        data.Set("Vehicle", 1 + level % 4);
+        data.Set("Vehicle", level % 4);
         auto run = RunKora("--headless --scene Level" + std::to_string(level) + " --seconds 3 --quiet" + data.Arg());
         ASSERT_EQ(run.code, 0) << level << run.out;
         auto line = LastLine(run.out);

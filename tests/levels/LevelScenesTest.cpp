@@ -4,6 +4,7 @@
 
 #include "LevelScenesFixture.h"
 
+#include "cameras/SmoothFollow.h"
 #include "levels/LevelCourse.h"
 #include "levels/LevelSceneSetup.h"
 #include "levels/PlayerTriger.h"
@@ -240,14 +241,15 @@ TEST_F(LevelHud, CoinsRaiseTheScoreTheHudRates) {
     EXPECT_TRUE(Shown("Ui/Star1"));
 }
 
-TEST_F(LevelHud, TheStoredVehicleWakesOneCarAndTheSceneTellsTheMenuWhereToReturn) {
+TEST_F(LevelHud, TheStoredVehicleWakesOneCarTheCameraFollowsItAndTheMenuLearnsWhereToReturn) {
     struct Case {
         int vehicle;
         const char* awake;
         const char* asleep;
     };
-    const Case cases[] = {{2, "Cars/Car2", "Cars/Car1"}, {1, "Cars/Car1", "Cars/Car2"},
-                          {0, "Cars/Car1", "Cars/Car2"}, {5, "Cars/Car1", "Cars/Car2"}};
+    // The carousel's index: 0 the first car, 1 the second; anything else the first.
+    const Case cases[] = {{1, "Cars/Car2", "Cars/Car1"}, {0, "Cars/Car1", "Cars/Car2"},
+                          {2, "Cars/Car1", "Cars/Car2"}, {-1, "Cars/Car1", "Cars/Car2"}};
     for (const Case& c : cases) {
         Store().SetInt("Vehicle", c.vehicle);
         Store().SetText("MenuReturnPanel", "");
@@ -255,6 +257,7 @@ TEST_F(LevelHud, TheStoredVehicleWakesOneCarAndTheSceneTellsTheMenuWhereToReturn
         EXPECT_TRUE(Shown(c.awake)) << c.vehicle;
         EXPECT_FALSE(Shown(c.asleep)) << c.vehicle;
         EXPECT_EQ(&Car(), &Obj(c.awake)) << c.vehicle;  // the HUD reads the awake car's pickups
+        EXPECT_EQ(Obj("Main Camera").GetComponent<SmoothFollow>()->target.Get(), &Obj(c.awake).GetTransform());
         EXPECT_EQ(Store().GetText("MenuReturnPanel"), "LevelsPerLevel");
         EXPECT_EQ(Store().GetInt("Level"), 3);
     }
