@@ -294,12 +294,12 @@ def hud_canvas(star_pickups):
     picked = []
     for k in range(star_pickups):
         pos = (-((star_pickups - 1) * 26) + k * 52, -98)
-        picked.append(image("Slot%d" % (k + 1), "Star", "#FFFFFF40", rect((0.5, 1), (0.5, 1), (0.5, 1), pos, (44, 44)),
+        picked.append(image("Slot%d" % (k + 1), "Star", "#0D0F1470", rect((0.5, 1), (0.5, 1), (0.5, 1), pos, (44, 44)),
                             raycast=False, children=[image("Picked", "Star", GOLD, fill(), active=False, raycast=False)]))
     rating = []
     for k in range(3):
         pos = (-32 - (2 - k) * 66, -120)
-        rating.append(image("Star%d" % (k + 1), "Star", "#FFFFFF40", rect((1, 1), (1, 1), (1, 1), pos, (58, 58)),
+        rating.append(image("Star%d" % (k + 1), "Star", "#0D0F1470", rect((1, 1), (1, 1), (1, 1), pos, (58, 58)),
                             raycast=False, children=[
                                 image("Lit", "Star", GOLD, fill(), active=False, raycast=False),
                                 {"name": "Sparkle", "components": [
