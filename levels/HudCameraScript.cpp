@@ -136,7 +136,11 @@ void HudCameraScript::LevelTime() {
 
 void HudCameraScript::TimeOver() {
     gameOver = true;
-    StoredSettings::Current().SetText("GameOver", "TimeUp");
+    StoredSettings& store = StoredSettings::Current();
+    store.SetText("GameOver", "TimeUp");
+    // The result screen credits "Earning" on every visit: a play that ran out of time earns nothing,
+    // rather than the last completion's 300 again.
+    store.SetInt("Earning", 0);
     ReportResult("TimeUp", 0);
     GetWorld().LoadScene(kResultScene);
 }
@@ -198,7 +202,9 @@ void HudCameraScript::skipLevelButtonClick() { GetWorld().time.timeScale = 0; }
 
 void HudCameraScript::skipLevelyesButton() {
     GetWorld().time.timeScale = 1;
-    StoredSettings::Current().SetText("GameOver", "LevelSkipped");
+    StoredSettings& store = StoredSettings::Current();
+    store.SetText("GameOver", "LevelSkipped");
+    store.SetInt("Earning", 0);  // a skip earns nothing either (see TimeOver)
     ReportResult("Skipped", 0);
     GetWorld().LoadScene(kResultScene);
 }

@@ -2,8 +2,10 @@
 // The HUD of a level scene ("Level1", "Level2", ...): a 3-2-1 count-down that holds back the
 // on-screen driving controls, the level clock, the score and its three rating stars, the picked-star
 // icons, the gate, and the pause, skip, restart and menu buttons. A play ends by storing its result
-// under "GameOver" and changing to the result scene "Game Over": "TimeUp" when the clock runs out,
-// "LevelSkipped" by the skip, "LevelComplete" (with "Earning" 300) 3 s after LevelComplete.
+// under "GameOver" and its earning under "Earning", and changing to the result scene "Game Over":
+// "TimeUp" when the clock runs out and "LevelSkipped" by the skip (both with "Earning" 0, so the
+// result screen, which credits "Earning" on every visit, pays nothing for them), "LevelComplete"
+// (with "Earning" 300) 3 s after LevelComplete.
 //
 // The clock runs from the first frame, count-down or not, and stands still at time scale 0. Every
 // wait here is in game time, so a pause also holds the count-down and the finish. The checkpoints

@@ -188,19 +188,23 @@ TEST_F(LevelHud, FinishCompletesThreeSecondsLaterOnceHoweverOftenItIsEntered) {
     EXPECT_EQ(std::get<long long>(RunReport::All().at("earning")), 300);
 }
 
-TEST_F(LevelHud, TimeOutAndSkipLeaveTheEarningAsItWas) {
+TEST_F(LevelHud, TimeOutAndSkipRightAfterACompletedPlayEarnNothing) {
+    // The earning of the completion before must not be paid again for a failed or skipped play.
     HudCameraScript& h = LoadLevel();
     Store().SetInt("Earning", 300);
+    Store().SetInt("TotalEarning", 300);
     h.mytime = 0.03f;
     Run(0.1);
     EXPECT_EQ(world->ActiveSceneName(), "Game Over");
-    EXPECT_TRUE(h.gameOver || !HudCameraScript::instance);
     EXPECT_EQ(Store().GetText("GameOver"), "TimeUp");
-    EXPECT_EQ(Store().GetInt("Earning"), 300);
+    EXPECT_EQ(Store().GetInt("Earning"), 0);
+    EXPECT_EQ(Store().GetInt("TotalEarning"), 300);
     EXPECT_TRUE(Shown("Banners/TimeUp"));
-    EXPECT_EQ(Label("Earning/Label"), " $ 300");
+    EXPECT_EQ(Label("Earning/Label"), " $ 0");
+    EXPECT_EQ(Reported("levelResult"), "TimeUp");
 
     HudCameraScript& again = LoadLevel();
+    Store().SetInt("Earning", 300);
     again.skipLevelButtonClick();
     EXPECT_EQ(world->time.timeScale, 0);
     again.skipLevelNoButton();
@@ -208,10 +212,11 @@ TEST_F(LevelHud, TimeOutAndSkipLeaveTheEarningAsItWas) {
     again.skipLevelButtonClick();
     again.skipLevelyesButton();
     EXPECT_EQ(world->time.timeScale, 1);
-    Frame();
+    Run(0.05);
     EXPECT_EQ(world->ActiveSceneName(), "Game Over");
     EXPECT_EQ(Store().GetText("GameOver"), "LevelSkipped");
-    EXPECT_EQ(Store().GetInt("Earning"), 300);
+    EXPECT_EQ(Store().GetInt("Earning"), 0);
+    EXPECT_EQ(Store().GetInt("TotalEarning"), 300);
 }
 
 TEST_F(LevelHud, RestartAndMenuLoadAfterHalfASecondWithTheCoverUp) {
@@ -278,7 +283,8 @@ TEST_F(ResultScreen, CreditsTheEarningShowsTheBannerAndUnlocks) {
         {"LevelSkipped", 4, 7, 0, 8, nullptr},
         {"LevelSkipped", 5, 7, 0, 7, nullptr},
         {"Crash", 3, 3, 0, 3, "Banners/Crash"},
-        {"TimeUp", 3, 4, 300, 4, "Banners/TimeUp"},  // right after a completed play: 300 again
+        // The screen credits whatever the level stored (the level scenes store 0 for a time-out).
+        {"TimeUp", 3, 4, 300, 4, "Banners/TimeUp"},
         {"", 3, 3, 0, 3, nullptr},
     };
     for (const Case& c : cases) {
