@@ -153,6 +153,9 @@ void GameManager::OnStart() {
              levels.size());
         currentLevelNo = 0;
     }
+    // The completion reads "level" again (unlocking, the rate-us offer, Next): it must name the
+    // level played, also when the scene was started without one stored.
+    if (store.GetInt("level", 0) != currentLevelNo + 1) store.SetInt("level", currentLevelNo + 1);
     if (currentCarNo < 0 || currentCarNo >= static_cast<int>(cars.size())) {
         Logf("GameManager: car index %d is not one of 0..%zu; driving car 0", currentCarNo, cars.size() - 1);
         currentCarNo = 0;

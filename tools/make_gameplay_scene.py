@@ -12,6 +12,7 @@ that the headless autopilot follows. Run it again after changing a course:
 import json
 import math
 import os
+import random
 
 OUT = os.path.join(os.path.dirname(__file__), "..", "content", "scenes", "GamePlay.json")
 
@@ -35,36 +36,36 @@ LEVELS = [
     dict(name="Easy Bends", width=11, time=30, pieces=[
         ("straight", 60), ("curve", 90, 35), ("straight", 60), ("curve", -90, 35), ("straight", 50),
         ("curve", 45, 40), ("straight", 40)]),
-    dict(name="First Jump", width=11, time=45, pieces=[
+    dict(name="First Jump", width=11, time=30, pieces=[
         ("straight", 70), ("jump", 7), ("straight", 50), ("curve", 70, 35), ("straight", 70),
         ("curve", -70, 35), ("straight", 40)]),
-    dict(name="Barrels", width=10, time=48, pieces=[
+    dict(name="Barrels", width=10, time=33, pieces=[
         ("straight", 50), ("curve", -80, 30), ("hazards", [(25, -2.6), (50, 2.6)]), ("straight", 80),
         ("curve", 100, 30), ("straight", 50), ("jump", 8), ("straight", 50)]),
-    dict(name="Lakeside", width=10, time=51, pieces=[
+    dict(name="Lakeside", width=10, time=36, pieces=[
         ("straight", 60), ("curve", 120, 32), ("straight", 40), ("jump", 8), ("straight", 40),
         ("curve", -120, 32), ("hazards", [(30, 2.4), (60, -2.4)]), ("straight", 90)]),
-    dict(name="Zig Zag", width=9, time=57, pieces=[
+    dict(name="Zig Zag", width=9, time=46, pieces=[
         ("straight", 50), ("curve", 70, 26), ("straight", 30), ("curve", -140, 26), ("straight", 30),
-        ("curve", 140, 26), ("straight", 30), ("curve", -70, 26), ("hazards", [(30, 2.2), (55, -2.2)]),
-        ("straight", 70), ("jump", 8), ("straight", 40)]),
-    dict(name="Double Jump", width=9, time=66, pieces=[
-        ("straight", 70), ("jump", 8), ("straight", 45), ("jump", 9), ("straight", 40), ("curve", 90, 30),
+        ("curve", 140, 26), ("straight", 30), ("curve", -70, 26), ("hazards", [(20, 2.2), (42, -2.2)]),
+        ("straight", 95), ("jump", 8), ("straight", 40)]),
+    dict(name="Double Jump", width=9, time=41, pieces=[
+        ("straight", 70), ("jump", 8), ("straight", 60), ("jump", 8), ("straight", 40), ("curve", 90, 30),
         ("hazards", [(20, -2.2), (45, 2.2), (70, -2.2)]), ("straight", 90), ("curve", -90, 30),
         ("straight", 50)]),
-    dict(name="Hairpins", width=9, time=63, pieces=[
-        ("straight", 60), ("curve", 170, 24), ("straight", 60), ("curve", -170, 24), ("straight", 50),
-        ("jump", 9), ("straight", 40), ("curve", 90, 26), ("hazards", [(25, 2.0), (50, -2.0)]),
+    dict(name="Hairpins", width=9, time=48, pieces=[
+        ("straight", 60), ("curve", 170, 24), ("straight", 60), ("curve", -170, 24), ("straight", 70),
+        ("jump", 8), ("straight", 40), ("curve", 90, 26), ("hazards", [(25, 2.0), (50, -2.0)]),
         ("straight", 70)]),
-    dict(name="Long Way Round", width=8.5, time=71, pieces=[
+    dict(name="Long Way Round", width=8.5, time=56, pieces=[
         ("straight", 60), ("curve", 90, 28), ("hazards", [(25, -2.0), (55, 2.0)]), ("straight", 80),
-        ("curve", 90, 28), ("straight", 50), ("jump", 9), ("straight", 40), ("curve", -120, 26),
+        ("curve", 90, 28), ("straight", 70), ("jump", 8), ("straight", 40), ("curve", -120, 26),
         ("straight", 50), ("curve", 120, 26), ("hazards", [(20, 2.0), (45, -2.0), (70, 2.0)]),
         ("straight", 90)]),
-    dict(name="Grand Finale", width=8, time=85, pieces=[
-        ("straight", 60), ("jump", 9), ("straight", 40), ("curve", -100, 24), ("straight", 40),
+    dict(name="Grand Finale", width=8, time=62, pieces=[
+        ("straight", 60), ("jump", 8), ("straight", 40), ("curve", -100, 24), ("straight", 40),
         ("curve", 150, 24), ("hazards", [(20, -1.9), (45, 1.9), (70, -1.9)]), ("straight", 85),
-        ("jump", 10), ("straight", 40), ("curve", -150, 24), ("straight", 40), ("curve", 100, 24),
+        ("jump", 8.5), ("straight", 40), ("curve", -150, 24), ("straight", 40), ("curve", 100, 24),
         ("hazards", [(25, 1.9), (50, -1.9)]), ("straight", 70)]),
 ]
 
@@ -125,9 +126,9 @@ class Course:
         for along, side in self.pending_hazards:
             self.hazards.append((sx + fx * along + rx * side, sz + fz * along + rz * side))
             # The racing line swerves to the other half of the road around each barrel.
-            self.line.append((sx + fx * (along - 9) - rx * side * 0.9, sz + fz * (along - 9) - rz * side * 0.9,
-                              speed * 0.75))
-            self.line.append((sx + fx * along - rx * side * 1.05, sz + fz * along - rz * side * 1.05, speed * 0.75))
+            self.line.append((sx + fx * (along - 12) - rx * side * 0.9, sz + fz * (along - 12) - rz * side * 0.9,
+                              speed * 0.7))
+            self.line.append((sx + fx * along - rx * side * 1.1, sz + fz * along - rz * side * 1.1, speed * 0.7))
             self.line.append((sx + fx * (along + 6) - rx * side * 0.6, sz + fz * (along + 6) - rz * side * 0.6,
                               speed * 0.8))
         self.pending_hazards = []
@@ -152,7 +153,12 @@ class Course:
     def jump(self, gap):
         # Ramp, water, landing slope; the line arrives fast and straight.
         fx, fz = self.forward()
-        self.line.append((self.x - fx * 20, self.z - fz * 20, SPEED_JUMP))
+        # The run-up: the last 20 m before the ramp at jump speed (the straight's end point is the
+        # ramp's foot, so it is replaced, never visited twice).
+        if self.line and math.hypot(self.line[-1][0] - self.x, self.line[-1][1] - self.z) < 0.5:
+            self.line.pop()
+        if not self.line or math.hypot(self.line[-1][0] - self.x, self.line[-1][1] - self.z) > 25:
+            self.line.append((self.x - fx * 20, self.z - fz * 20, SPEED_JUMP))
         self.line.append((self.x, self.z, SPEED_JUMP))
         self.ramps.append((self.x, self.z, self.yaw))
         self.advance(RAMP_LENGTH)
@@ -263,10 +269,19 @@ def call(method, argument=None, target="GameManager", component="GameManager"):
 def button(name, r, calls, sprite="RoundedPanel", colour=ACCENT, label=None, icon=None, children=None,
            label_size=30):
     kids = list(children or [])
-    if icon:
-        kids.insert(0, image("Icon", icon, "#FFFFFF", rect((0, 0), (1, 1), (0.5, 0.5), (0, 0), (-36, -36)),
-                             raycast=False))
-    if label:
+    if icon and label:
+        # A labelled icon button: the icon above, its word below.
+        icon_image = image("Icon", icon, "#FFFFFF", rect((0, 0.35), (1, 1), (0.5, 0.5), (0, -4), (0, -14)),
+                           raycast=False)
+        icon_image["components"][1]["preserveAspect"] = True
+        kids.insert(0, icon_image)
+        kids.append(text("Label", label, label_size, rect((0, 0), (1, 0.38), (0.5, 0.5), (0, 4), (0, 0))))
+    elif icon:
+        icon_image = image("Icon", icon, "#FFFFFF", rect((0, 0), (1, 1), (0.5, 0.5), (0, 0), (-36, -36)),
+                           raycast=False)
+        icon_image["components"][1]["preserveAspect"] = True
+        kids.insert(0, icon_image)
+    elif label:
         kids.append(text("Label", label, label_size, fill()))
     o = {"name": name, "components": [r, {"type": "Image", "sprite": sprite, "color": colour},
                                       {"type": "Button", "onClick": calls}]}
@@ -300,8 +315,8 @@ def panel(name, title, rows, buttons, title_colour="#FFFFFF", size=(640, 520)):
     total = n * w + (n - 1) * gap
     for i, (bname, icon, calls, colour) in enumerate(buttons):
         x = -total / 2 + w / 2 + i * (w + gap)
-        kids.append(button(bname, rect((0.5, 0), (0.5, 0), (0.5, 0), (x, 36), (w, 96)), calls, colour=colour,
-                           icon=icon))
+        kids.append(button(bname, rect((0.5, 0), (0.5, 0), (0.5, 0), (x, 36), (w, 110)), calls, colour=colour,
+                           icon=icon, label=bname.upper(), label_size=24))
     return {"name": name, "active": False, "components": [fill(), {"type": "Image", "sprite": "White",
                                                                    "color": "#00000080"}],
             "children": [image("Box", "RoundedPanel", PANEL, centred((0, 0), size), kids)]}
@@ -331,6 +346,60 @@ def spin(seconds=2.0):
             "clips": [{"name": "Spin", "curves": [{"property": "localRotation", "keys": [
                 {"time": 0, "vector": [0, 0, 0]}, {"time": seconds / 2, "vector": [0, 180, 0]},
                 {"time": seconds, "vector": [0, 360, 0]}]}]}]}
+
+
+def scenery(index, course):
+    """Trees and hills around the course, kept clear of its road, ramps and water."""
+    rng = random.Random(1000 + index)
+    xs = [p[0] for p in course.samples]
+    zs = [p[1] for p in course.samples]
+    lo_x, hi_x, lo_z, hi_z = min(xs) - 60, max(xs) + 60, min(zs) - 60, max(zs) + 60
+    # The road's samples skip the jumps: the ramps, water and landings count through their own spots.
+    coarse = course.samples[::2] + [(x, z) for x, z, _ in course.line] + [(0.0, -10.0)]
+    for x, z, yaw, length in course.waters:
+        fx, fz = math.sin(math.radians(yaw)), math.cos(math.radians(yaw))
+        for d in range(-int(length / 2) - 10, int(length / 2) + 16, 4):
+            coarse.append((x + fx * d, z + fz * d))
+
+    def clearance(x, z):
+        return min(math.hypot(x - p[0], z - p[1]) for p in coarse)
+
+    group = {"name": "Scenery", "children": []}
+    crowns = ["#3f9e3a", "#58b947", "#2f7d32", "#7cc35a"]
+    trees = 0
+    for _ in range(400):
+        if trees >= 70:
+            break
+        x, z = rng.uniform(lo_x, hi_x), rng.uniform(lo_z, hi_z)
+        if clearance(x, z) < course.width / 2 + 7:
+            continue
+        h = rng.uniform(2.2, 4.0)
+        r = rng.uniform(1.4, 2.4)
+        group["children"].append({
+            "name": f"Tree{trees}", "position": r3((x, 0, z)),
+            "components": [{"type": "BoxCollider", "center": [0, h / 2, 0], "size": [0.6, h, 0.6]}],
+            "children": [
+                {"name": "Trunk", "position": [0, round(h / 2, 3), 0], "scale": [0.5, round(h, 3), 0.5],
+                 "components": [{"type": "MeshRenderer", "mesh": "Cylinder", "color": "#8a5a34", "isStatic": True}]},
+                {"name": "Crown", "position": [0, round(h + r * 0.6, 3), 0], "scale": [round(2 * r, 3)] * 3,
+                 "components": [{"type": "MeshRenderer", "mesh": "Sphere", "color": rng.choice(crowns),
+                                 "isStatic": True}]}]})
+        trees += 1
+    hills = 0
+    for _ in range(200):
+        if hills >= 8:
+            break
+        x, z = rng.uniform(lo_x - 60, hi_x + 60), rng.uniform(lo_z - 60, hi_z + 60)
+        size = rng.uniform(30, 60)
+        if clearance(x, z) < size / 2 + 20:
+            continue
+        group["children"].append({
+            "name": f"Hill{hills}", "position": r3((x, -size * 0.3, z)),
+            "scale": r3((size, size * 0.75, size * rng.uniform(0.8, 1.3))),
+            "components": [{"type": "MeshRenderer", "mesh": "Sphere", "color": "#6fbf4f", "texture": "Grass",
+                            "tilingU": 6, "tilingV": 6, "isStatic": True, "castShadows": False}]})
+        hills += 1
+    return group
 
 
 def level_objects(index, spec, course):
@@ -472,6 +541,7 @@ def level_objects(index, spec, course):
     road["children"].append(box("RunOff", (fx_ + fx2 * 15, 0.02, fz_ + fz2 * 15), (w, 0.04, 30), ROAD_COLOUR,
                                 yaw=fyaw, texture="Asphalt", tiling=(1, 4), shadows=False))
 
+    kids.append(scenery(index, course))
     kids.append({"name": "SpawnPoint", "position": [0, 0.6, -6], "rotation": [0, 0, 0]})
     # The racing line the headless autopilot follows (finish included, then the run-off).
     line = course.line + [(fx_ + fx2 * 20, fz_ + fz2 * 20, 30)]
@@ -535,11 +605,13 @@ def start_animation():
                                         pop("Go", 3.35, 3.9, 4.0)]}
     big = lambda name, value, colour: {**text(name, value, 120, centred((0, 80), (900, 160)), colour),
                                        "scale": [0, 0, 0]}
+    title = text("Title", "LEVEL", 48, centred((0, -40), (1000, 70)), "#FFD23F")
+    title["components"].append({"type": "LevelTitle"})
     return {"name": "StartAnimation", "active": False,
             "components": [fill(), {"type": "Animator", "defaultState": "Intro",
                                     "states": [{"name": "Intro", "clip": "Intro"}], "clips": [clip]}],
             "children": [big("Ready", "GET READY", "#FFFFFF"), big("Three", "3", ACCENT), big("Two", "2", ACCENT),
-                         big("One", "1", ACCENT), big("Go", "GO!", "#7CFF6B")]}
+                         big("One", "1", ACCENT), big("Go", "GO!", "#7CFF6B"), title]}
 
 
 def panels():
@@ -588,6 +660,17 @@ def panels():
     return [pause, failed, complete, rate, celebration, loading]
 
 
+def dump_object(o, depth):
+    """One object per line, its children below it: small diffs, and a file a person can scan."""
+    pad = " " * depth
+    compact = lambda v: json.dumps(v, separators=(",", ":"))
+    if "children" not in o:
+        return pad + compact(o)
+    head = {k: v for k, v in o.items() if k != "children"}
+    body = ",\n".join(dump_object(c, depth + 1) for c in o["children"])
+    return pad + compact(head)[:-1] + ',"children":[\n' + body + "\n" + pad + "]}"
+
+
 def main():
     objects = [
         {"name": "Look", "components": [{"type": "SceneLook", "fogStart": 140, "fogEnd": 520,
@@ -618,7 +701,8 @@ def main():
                                                  "coin25": "Effects/CoinPopUp"}]})
     objects.append(cars)
     objects.append({"name": "Effects", "children": [
-        {"name": "CoinBurst", "active": False, "components": [
+        # The burst template stays active (out of sight below the ground) so its copies play at once.
+        {"name": "CoinBurst", "position": [0, -50, 0], "components": [
             {"type": "ParticleSystem", "looping": False, "duration": 0.5, "emissionRate": 0,
              "bursts": [{"time": 0, "count": 18}], "lifetime": 0.6, "startSpeed": 5, "startSize": 0.22,
              "startColor": [1, 0.85, 0.2, 1], "startColor2": [1, 1, 0.6, 1], "endColor": [1, 0.8, 0.2, 0],
@@ -672,9 +756,10 @@ def main():
          "starsPick": [f"GameCanvas/GamePanel/Stars/Star{i + 1}" for i in range(3)],
          "loadingBar": "PanelCanvas/LoadingPanel/Bar"}]})
     with open(OUT, "w") as f:
-        json.dump({"comment": "Written by tools/make_gameplay_scene.py; edit the script, not this file.",
-                   "objects": objects}, f, indent=1)
-        f.write("\n")
+        f.write('{"comment": "Written by tools/make_gameplay_scene.py; edit the script, not this file.",\n')
+        f.write(' "objects": [\n')
+        f.write(",\n".join(dump_object(o, 1) for o in objects))
+        f.write("\n ]}\n")
     print(f"wrote {os.path.normpath(OUT)}: {len(LEVELS)} levels, coins per level {coin_counts}")
 
 

@@ -233,13 +233,22 @@ TEST_F(GameManagerTest, ResetSetsACarOnItsRoofUprightAtTheSameHeadingHigherAndAt
     EXPECT_NEAR(body->AngularVelocity().Magnitude(), 0, 1e-3);
 }
 
-TEST_F(GameManagerTest, AStoredLevelOutsideTheSceneFallsBackToLevelOne) {
+TEST_F(GameManagerTest, AStoredLevelOutsideTheSceneFallsBackToLevelOneAndIsStoredAsPlayed) {
     GameManager& m = Load(/*level=*/0, /*car=*/7);
     EXPECT_EQ(m.currentLevelNo, 0);
     EXPECT_EQ(m.currentCarNo, 0);
     EXPECT_TRUE(Shown("Level1"));
     EXPECT_TRUE(Shown("Cars/CarA"));
     EXPECT_TRUE(LogRecord::Contains("stored level 0 is not one of 1..2"));
+    // The completion's reads of "level" then agree with the level played: no rate-us offer for
+    // "level 0", and level 2 unlocks after level 1.
+    Store().SetInt("UnlockedLevel", 1);
+    Run(1.05);
+    m.LevelCompleted();
+    Run(3.7);
+    EXPECT_EQ(Store().GetInt("level"), 1);
+    EXPECT_EQ(Store().GetInt("UnlockedLevel"), 2);
+    EXPECT_FALSE(Shown("Ui/RateUs"));
 }
 
 }  // namespace
