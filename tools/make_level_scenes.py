@@ -698,10 +698,13 @@ quit
 
 
 def write(name, scene):
+    """One top-level object per line: the files stay small and a regenerated scene diffs by object."""
     path = os.path.join(SCENES, name + ".json")
+    lines = [json.dumps(o, separators=(",", ":")) for o in scene["objects"]]
     with open(path, "w") as f:
-        json.dump(scene, f, indent=1)
-        f.write("\n")
+        f.write("{\"comment\": %s,\n \"objects\": [\n  " % json.dumps(scene["comment"]))
+        f.write(",\n  ".join(lines))
+        f.write("\n]}\n")
 
 
 def main():
