@@ -29,10 +29,10 @@ int RunContentCheck(const Options&) {
     std::set<std::string> scenes(settings->buildList.begin(), settings->buildList.end());
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(dir + "/scenes", ec))
-        if (e.path().extension() == ".json") scenes.insert(e.path().stem().string());
+        if (e.path().extension() == ".json") scenes.insert(settings->SceneOfFile(e.path().stem().string()));
     int sceneCount = 0, prefabCount = 0, assetCount = 0;
     for (const auto& name : scenes) {
-        std::string path = dir + "/scenes/" + name + ".json";
+        std::string path = dir + "/scenes/" + settings->SceneFile(name) + ".json";
         if (!std::filesystem::exists(path)) {
             problems.push_back("build list names \"" + name + "\" but " + path + " is missing");
             continue;

@@ -51,6 +51,17 @@ int ProjectSettings::BuildIndex(std::string_view scene) const {
     return -1;
 }
 
+std::string ProjectSettings::SceneFile(std::string_view scene) const {
+    auto it = sceneFiles.find(scene);
+    return it != sceneFiles.end() ? it->second : std::string(scene);
+}
+
+std::string ProjectSettings::SceneOfFile(std::string_view fileName) const {
+    for (const auto& [scene, file] : sceneFiles)
+        if (file == fileName) return scene;
+    return std::string(fileName);
+}
+
 std::optional<ProjectSettings> ProjectSettings::Load(const std::string& path, std::string& error) {
     std::string text;
     if (!ReadWholeFile(path, kMaxFileBytes, text, error)) return std::nullopt;
@@ -81,6 +92,15 @@ std::optional<ProjectSettings> ProjectSettings::Load(const std::string& path, st
             for (size_t i = 0; i < v.size(); ++i) {
                 if (!v[i].is_string()) return fail("/buildList/" + std::to_string(i), "expected a scene name");
                 s.buildList.push_back(v[i].get<std::string>());
+            }
+        } else if (key == "sceneFiles") {
+            if (!v.is_object()) return fail("/sceneFiles", "expected { \"scene name\": \"file name\" }");
+            for (auto f = v.begin(); f != v.end(); ++f) {
+                const std::string file = f.value().is_string() ? f.value().get<std::string>() : std::string();
+                // A plain name only: the file stays inside content/scenes.
+                if (file.empty() || file.find_first_of("/\\") != std::string::npos || file == "." || file == "..")
+                    return fail("/sceneFiles/" + f.key(), "expected a file name without folders, got " + DescribeJson(f.value()));
+                s.sceneFiles[f.key()] = file;
             }
         } else if (key == "layers") {
             if (!v.is_object()) return fail("/layers", "expected { \"index\": \"name\" }");

@@ -22,6 +22,9 @@ struct QualityLevel {
 
 struct ProjectSettings {
     std::vector<std::string> buildList;        // scene names; index = build index
+    // Scene name → file name in content/scenes (without ".json") where the two differ, e.g. a
+    // scene whose name holds a space: {"Game Over": "GameOver"}. Others are stored under their name.
+    std::map<std::string, std::string, std::less<>> sceneFiles;
     std::array<std::string, 32> layers;        // "" for an unused layer
     std::vector<std::string> tags;             // besides the built-in "Untagged"
     std::array<unsigned, 32> collisionMask{};  // bit j of entry i: layers i and j collide
@@ -46,6 +49,8 @@ struct ProjectSettings {
     const std::string& LayerName(int index) const;
     bool HasTag(std::string_view tag) const;
     int BuildIndex(std::string_view scene) const;  // -1 when not in the build list
+    std::string SceneFile(std::string_view scene) const;        // the file name of a scene
+    std::string SceneOfFile(std::string_view fileName) const;   // and back
     bool LayersCollide(int a, int b) const { return (collisionMask[a & 31] >> (b & 31)) & 1u; }
     // Mask of every layer except those named; for ray casts ("all but ignore raycast").
     unsigned AllLayersExcept(int layer) const { return ~(1u << layer); }

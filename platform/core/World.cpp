@@ -644,7 +644,7 @@ void World::Tick(double realDelta) {
 // ---------------- scenes ----------------
 
 std::string World::ScenePath(std::string_view name) const {
-    return contentDir_ + "/scenes/" + std::string(name) + ".json";
+    return contentDir_ + "/scenes/" + settings.SceneFile(name) + ".json";
 }
 
 std::unique_ptr<SceneBuilder> World::BuildScene(std::string_view name, std::string* error) {

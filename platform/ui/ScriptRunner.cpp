@@ -189,6 +189,9 @@ bool ScriptRunner::Step(const UiScript::Command& c) {
                 return false;
             }
             std::string shown = t->VisibleText(), wanted = t->richText ? RichText::Strip(c.value) : c.value;
+            // A player cannot see spaces at the ends of a label (" $ 300"), and the script's text is trimmed.
+            const size_t first = shown.find_first_not_of(" \t"), last = shown.find_last_not_of(" \t");
+            shown = first == std::string::npos ? std::string() : shown.substr(first, last - first + 1);
             if (shown != wanted) Fail(c, "text " + Quote(wanted), Quote(shown));
             return !finished_;
         }

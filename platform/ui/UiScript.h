@@ -15,7 +15,8 @@
 //   expect-active PATH        the object exists and is active in the hierarchy
 //   expect-inactive PATH      the object exists and is not
 //   expect-text PATH TEXT     the object's Text shows TEXT: both compared as the player reads
-//                             them (rich-text tags removed when the Text uses rich text), exactly;
+//                             them (rich-text tags removed when the Text uses rich text, spaces at
+//                             the ends of the label ignored), exactly;
 //                             TEXT is the rest of the line, trimmed
 //   expect-alpha PATH VALUE   the object's Image (else Text) is drawn at alpha VALUE (0..1, within 0.02)
 //   expect-pref KEY VALUE     the stored setting KEY holds VALUE, as a whole number if KEY holds

@@ -123,6 +123,29 @@ TEST_F(SceneLoad, ScenesOutsideTheBuildListAreRefused) {
     EXPECT_NE(error.find("build index 7"), std::string::npos);
 }
 
+TEST_F(SceneLoad, ASceneNameWithASpaceIsStoredUnderItsMappedFileName) {
+    Write("project.json", R"({"buildList": ["Game Over"], "sceneFiles": {"Game Over": "GameOver"}})");
+    std::string error;
+    auto loaded = ProjectSettings::Load((dir / "project.json").string(), error);
+    ASSERT_TRUE(loaded) << error;
+    settings = *loaded;
+    EXPECT_EQ(settings.SceneFile("Game Over"), "GameOver");
+    EXPECT_EQ(settings.SceneOfFile("GameOver"), "Game Over");
+    EXPECT_EQ(settings.SceneFile("First"), "First");
+    Write("scenes/GameOver.json", R"({"objects": [{"name": "Result"}]})");
+    World& w = MakeWorld();
+    ASSERT_TRUE(w.LoadSceneNow("Game Over", &error)) << error;
+    EXPECT_EQ(w.ActiveSceneName(), "Game Over");
+    EXPECT_NE(w.Find("Result"), nullptr);
+
+    // The file stays a plain name inside content/scenes.
+    for (const char* bad : {R"("../secrets")", R"("a/b")", R"("")", "3"}) {
+        Write("project.json", std::string(R"({"sceneFiles": {"Game Over": )") + bad + "}}");
+        EXPECT_FALSE(ProjectSettings::Load((dir / "project.json").string(), error)) << bad;
+        EXPECT_NE(error.find("/sceneFiles/Game Over"), std::string::npos) << error;
+    }
+}
+
 TEST_F(SceneLoad, AsyncProgressMovesOverFramesAndStaysBelowOneUntilActive) {
     std::string objects;
     for (int i = 0; i < 40; ++i) objects += std::string(i ? "," : "") + "{\"name\": \"O" + std::to_string(i) + "\"}";
