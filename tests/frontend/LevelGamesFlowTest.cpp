@@ -58,10 +58,8 @@ TEST_F(LevelGamesFlowTest, OneCoinShortBuysNothingAndATrackStartsItsLevelSceneWi
     test::Result r = RunKora("--headless --scene MainMenu --seconds 60" + Script("levels_menu_short.txt") + DataDir());
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_EQ(Get("car1"), "(missing)");
-    // The level scene was asked for: it loads where the build has it, and is refused by name where not.
-    const bool loaded = r.out.find("\"scene\":\"Level1\"") != std::string::npos;
-    const bool asked = r.out.find("Loading \"Level1\" failed") != std::string::npos;
-    EXPECT_TRUE(loaded || asked) << r.out;
+    // Track 1 really starts: the run ends in the level scene.
+    EXPECT_NE(r.out.find("\"scene\":\"Level1\""), std::string::npos) << r.out;
 }
 
 // Starts the scripted purchase with the test hook holding it between taking the coins and granting
