@@ -119,6 +119,7 @@ void Kora_InstantReplay::Begin() {
          buffer_.Bytes() / 1024);
     RunReport::Set("replayObjects", static_cast<long long>(tracked_.size()));
     RunReport::Set("replayBytes", static_cast<long long>(buffer_.Bytes()));
+    RunReport::Set("replaysShown", 0LL);
 }
 
 void Kora_InstantReplay::Record() {
@@ -186,6 +187,7 @@ bool Kora_InstantReplay::StartReplay() {
     camera_ = rig;
     ShowAt(0);
     PlaceCamera(0, /*snap=*/true);
+    RunReport::Set("replaysShown", static_cast<long long>(++shown_));
     Logf("Instant replay: %.1f s at %.2fx", static_cast<double>(buffer_.Seconds()),
          static_cast<double>(playbackSpeed));
     return true;

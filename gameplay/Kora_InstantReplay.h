@@ -76,6 +76,7 @@ private:
     std::vector<Handle<SceneObject>> tracked_;  // [0] is the player's car
     bool begun_ = false;
     int stepsToSample_ = 0;
+    int shown_ = 0;  // replays started this play (the headless line's replaysShown)
 
     bool playing_ = false;
     float clock_ = 0;  // game seconds from the oldest sample
