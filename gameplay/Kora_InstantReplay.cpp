@@ -31,7 +31,8 @@ KORA_UI_ACTION(Kora_InstantReplay, Skip);
 
 namespace {
 
-constexpr float kLookHeight = 0.4f;  // m over the car's origin the camera aims at
+constexpr float kLookHeight = 0.4f;          // m over the car's origin the camera aims at
+constexpr float kHeadingSpanSeconds = 0.5f;  // game seconds each way the travel direction is taken over
 
 void CopyLook(const MeshRenderer& from, MeshRenderer& to) {
     to.mesh = from.mesh;
@@ -255,11 +256,17 @@ void Kora_InstantReplay::PlaceCamera(float dt, bool snap) {
     SceneObject* rig = camera_.Get();
     if (!rig) return;
     const Kora_ReplayBuffer::Pose car = buffer_.Blend(clock_, 0);
-    Vector3 forward = car.rotation * Vector3::Forward();
+    // The way the car travels, not the way it faces: a car spinning through a crash does not swing
+    // the camera round with it.
+    Vector3 forward = buffer_.Blend(clock_ + kHeadingSpanSeconds, 0).position -
+                      buffer_.Blend(clock_ - kHeadingSpanSeconds, 0).position;
     forward.y = 0;
-    forward = forward.SqrMagnitude() > 1e-4f ? forward.Normalized() : Vector3::Forward();
+    if (forward.SqrMagnitude() < 0.25f) forward = car.rotation * Vector3::Forward(), forward.y = 0;
+    forward = forward.SqrMagnitude() > 1e-6f ? forward.Normalized() : Vector3::Forward();
     const Vector3 right = Vector3::Cross(Vector3::Up(), forward);
-    const Vector3 wanted = car.position + right * cameraSide + forward * cameraAhead + Vector3::Up() * cameraHeight;
+    const float length = buffer_.Seconds();
+    const float ahead = cameraAhead * (1 - 2 * (length > 0 ? clock_ / length : 0));
+    const Vector3 wanted = car.position + right * cameraSide + forward * ahead + Vector3::Up() * cameraHeight;
     const Vector3 look = car.position + Vector3::Up() * kLookHeight;
     if (snap) {
         cameraPosition_ = wanted;

@@ -36,9 +36,10 @@ public:
     Handle<Canvas> gameOverCanvas;      // scene-set; hidden while the replay plays
     Handle<SceneObject> overlay;        // scene-set; the badge and the skip button, shown meanwhile
     float playbackSpeed = 0.5f;         // game seconds per real second
-    float cameraSide = 4.2f;            // m to the car's right
-    float cameraHeight = 0.7f;          // m over the car's origin
-    float cameraAhead = 2.5f;           // m ahead of the car, so it drives into the view
+    float cameraSide = 6;               // m to the car's right
+    float cameraHeight = 1.1f;          // m over the car's origin
+    float cameraAhead = 5;              // m ahead of the car at the start, as far behind at the end:
+                                        // the car drives past the camera over the replay
     float cameraFollowRate = 3;         // 1/s: how fast the camera closes on where it should be
     float cameraFieldOfView = 50;       // degrees
 
