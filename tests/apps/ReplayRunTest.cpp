@@ -50,3 +50,45 @@ TEST(ReplayRun, ACrashIsReplayedAndThePanelsReplaysChangeNothing) {
     EXPECT_LT(a["replayBytes"].get<long long>(), 1'000'000);
     std::filesystem::remove_all(data);
 }
+
+// The panel's "Replay" in every driving mode: the play ends (the car dropped where it ends it),
+// the button plays the replay over the panel, the skip button brings the panel back.
+TEST(ReplayRun, ThePanelsReplayWorksInEveryDrivingMode) {
+    struct Case {
+        const char* scene;
+        const char* ending;  // script lines that end the play
+        const char* title;
+    } cases[] = {
+        {"HighwayNight", "place Buggy -1.5 0.9 100\n", "Game Over"},
+        {"HighwayDay", "place Buggy -1.5 0.9 100\n", "Game Over"},
+        {"FreeRoam", "place Buggy 0 -5 0\n", "Game Over"},
+        {"Arena", "click IntroCanvas/Intro/Skip\nwait 1\nplace Buggy 0 -9 0\n", "Game Over"},
+    };
+    const auto data = std::filesystem::temp_directory_path() / ("kora-e2e-replay-modes-" + std::to_string(::getpid()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene);
+        std::filesystem::remove_all(data);
+        std::filesystem::create_directories(data);
+        std::ofstream(data / "replay.txt") << "wait 2\n"
+                                           << c.ending
+                                           << "wait 3\n"
+                                              "expect-active GameOverCanvas\n"
+                                              "wait 10\n"  // the crash's own replay (on the highway) is over
+                                              "expect-inactive ReplayCanvas\n"
+                                              "click GameOverCanvas/Panel/Replay\n"
+                                              "wait 1\n"
+                                              "expect-active ReplayCanvas\n"
+                                              "expect-active ReplayCanvas/Skip\n"
+                                              "click ReplayCanvas/Skip\n"
+                                              "wait 0.3\n"
+                                              "expect-inactive ReplayCanvas\n"
+                                              "expect-text GameOverCanvas/Panel/Title "
+                                           << c.title << "\nquit\n";
+        auto run = RunKora(std::string("--headless --autopilot --traffic 40 --seed 1 --quiet --seconds 30 --scene ") +
+                           c.scene + " --script " + (data / "replay.txt").string() + " --data-dir " +
+                           (data / "store").string());
+        EXPECT_EQ(run.code, 0) << run.out;
+        EXPECT_GE(Summary(run.out)["replaysShown"].get<int>(), 1);
+    }
+    std::filesystem::remove_all(data);
+}
