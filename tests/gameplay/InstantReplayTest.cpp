@@ -302,3 +302,28 @@ TEST_F(InstantReplayTest, NoReplayWithoutARecordingOrWhileThePlayRuns) {
 
 }  // namespace
 }  // namespace kora
+
+namespace kora {
+namespace {
+
+TEST_F(InstantReplayTest, LeavingTheSceneDuringAReplayLeavesNothingBehind) {
+    Build();
+    RealSeconds(3);
+    CrashIntoTraffic();
+    ASSERT_TRUE(replay->Playing());
+    ASSERT_TRUE(world->LoadSceneNow("Menu"));
+    Frames(2);
+    EXPECT_EQ(world->Find("ReplayCamera"), nullptr);
+    EXPECT_EQ(world->Find("Replay PlayerCar"), nullptr);
+    // And a world closed in the middle of one (the window shut) goes quietly.
+    world.reset();
+    Kora_GameplayHandler::OnPlayerDied.Clear();
+    Build();
+    RealSeconds(3);
+    CrashIntoTraffic();
+    ASSERT_TRUE(replay->Playing());
+    world.reset();
+}
+
+}  // namespace
+}  // namespace kora
