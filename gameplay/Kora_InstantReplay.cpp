@@ -285,6 +285,8 @@ void Kora_InstantReplay::PlaceCamera(float dt, bool snap) {
 
 void Kora_InstantReplay::OnFrame() {
     if (!playing_) return;
+    // Something set the play going again underneath (a continue): the stand-ins give way at once.
+    if (GetWorld().time.timeScale > 0) return Stop();
     const Input& input = GetWorld().input;
     if (input.GetKeyDown("Escape") || input.GetKeyDown("PadB")) return Skip();
     clock_ += Time().unscaledDeltaTime * playbackSpeed;
