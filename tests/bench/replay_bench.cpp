@@ -1,6 +1,7 @@
 // The instant replay's recording cost: the headless frame of the night highway with 40 traffic
 // cars, the bot driving, with the recording on (as shipped) and off (its component disabled). Both
-// run the same frames of the same play; the difference is what recording adds.
+// run the same frames of the same play; the difference is what recording adds. The recording alone
+// is timed per physics step as well, since on a busy machine it hides in the frame's noise.
 //   build/dev/tests/bench/kora_replay_bench --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 
@@ -97,6 +98,17 @@ void BM_HighwayNightFrame(benchmark::State& state) {
     state.counters["ringKB"] = replay && recording ? static_cast<double>(replay->Buffer().Bytes()) / 1024 : 0;
 }
 BENCHMARK(BM_HighwayNightFrame)->ArgName("recording")->Arg(0)->Arg(1)->Iterations(3000)->Unit(benchmark::kMicrosecond);
+
+// The recording alone, per physics step of that play (a sample every second step): the part of the
+// frame above that the recording adds, without the noise of the whole frame around it.
+void BM_RecordingPerStep(benchmark::State& state) {
+    Highway highway(true);
+    auto* replay = highway.world->FindComponent<Kora_InstantReplay>();
+    if (!replay) return state.SkipWithError("no Kora_InstantReplay in HighwayNight");
+    for (auto _ : state) replay->OnPhysicsStep();
+    state.counters["recordedObjects"] = static_cast<double>(replay->Tracked());
+}
+BENCHMARK(BM_RecordingPerStep)->Unit(benchmark::kNanosecond);
 
 }  // namespace
 
