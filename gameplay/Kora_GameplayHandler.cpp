@@ -4,6 +4,7 @@
 #include "gameplay/GameAudio.h"
 #include "gameplay/GameProperties.h"
 #include "gameplay/Kora_GameOverPanel.h"
+#include "gameplay/Kora_InstantReplay.h"
 #include "gameplay/Kora_PlayerHandler.h"
 #include "gameplay/Kora_PlayerVehicles.h"
 #include "gameplay/Kora_VehicleControllerAdditions.h"
@@ -268,6 +269,9 @@ Routine Kora_GameplayHandler::DelayedGameOver(GameOverState state) {
     if (state == GameOverState::OutOfBattery && playerHandler) playerHandler->Owner().SendMessage("DisableEngine");
     GetWorld().time.timeScale = 0;
     GameAudio::SetPaused(true);
+    // A crash is shown again at once, over the stopped play; the panel waits underneath.
+    if (endReason == EndReason::CrashedIntoTraffic)
+        if (Kora_InstantReplay* replay = Kora_InstantReplay::Instance()) replay->StartReplay();
 }
 
 void Kora_GameplayHandler::ContinueToGame() {
