@@ -29,8 +29,8 @@ protected:
         Listener::SetVolume(1);
     }
     void TearDown() override {
+        tweens.reset();  // it leaves the world's systems first, while the world is there
         world.reset();
-        tweens.reset();
         Listener::SetVolume(1);
         GameplayFixture::TearDown();
     }
@@ -120,8 +120,8 @@ TEST_F(LevelGamesScreensTest, BuyingTakesThePriceOrOpensTheNotEnoughPanelAndChan
     };
     for (const Case& k : {Case{500, true}, Case{300, true}, Case{299, false}}) {
         SCOPED_TRACE(k.balance);
+        tweens.reset();  // it leaves the world's systems first, while the world is there
         world.reset();
-        tweens.reset();
         MakeWorld();
         tweens = Tweens::Install(*world);
         StoredSettings::Close();  // every case starts from a fresh install
@@ -248,8 +248,8 @@ TEST_F(LevelGamesScreensTest, TheMenuOpensTheScreenALevelSceneNamedAndClearsTheN
     for (const Case& k : {Case{"LevelsOneScene", true, false}, Case{"LevelsPerLevel", false, true},
                           Case{"", false, false}, Case{"levelsonescene", false, false}, Case{nullptr, false, false}}) {
         SCOPED_TRACE(k.stored ? k.stored : "(none)");
+        tweens.reset();  // it leaves the world's systems first, while the world is there
         world.reset();
-        tweens.reset();
         MakeWorld();
         StoredSettings::Close();
         std::filesystem::remove_all(dir / "data");

@@ -32,8 +32,8 @@ protected:
         tweens = Tweens::Install(*world);
     }
     void TearDown() override {
+        tweens.reset();  // it leaves the world's systems first, while the world is there
         world.reset();
-        tweens.reset();
         GameplayFixture::TearDown();
     }
 
