@@ -19,6 +19,7 @@
 #include "platform/anim/TweenRunner.h"
 #endif
 #ifdef HAS_KORA_RENDER
+#include "platform/render/LightmapBaker.h"
 #include "platform/render/QualitySettings.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Window.h"
@@ -71,6 +72,9 @@ bool EngineHost::Start(std::string& error) {
     const std::filesystem::path dataDir =
         options_.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(options_.dataDir);
     StoredSettings::Open(dataDir);
+#ifdef HAS_KORA_RENDER
+    LightmapBaker::SetCacheDirectory(dataDir / "lightmaps");
+#endif
     auto settings = Content::LoadProjectSettings(error);
     if (!settings) return false;
     if (settings->buildList.empty()) {

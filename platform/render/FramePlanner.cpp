@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <tuple>
 
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
+#include "platform/render/BakedLightmaps.h"
 #include "platform/render/BlobShadow.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
@@ -154,6 +156,8 @@ void FramePlanner::Plan(World& world, const Inputs& in, FramePlan& out) {
             break;
         }
 
+    if (!s.lightmaps.empty())
+        for (const BakedLightmaps::Map& m : s.lightmaps.back()->Maps()) out.lightmaps.push_back(m.texture);
     CollectLights(s, in, out);
     AddMeshBatches(s, in, out);
     if (in.quality.shadows && out.sunIntensity > 0 && out.sunDirection.y < -0.05f) {
@@ -184,6 +188,7 @@ void FramePlanner::CollectLights(const RenderScene& s, const Inputs& in, FramePl
         f.intensity = l->intensity;
         f.cullingMask = static_cast<unsigned>(l->cullingMask);
         f.perVertex = l->renderMode == Light::RenderMode::PerVertex || !in.quality.perPixelLighting;
+        f.baked = l->baked && !out.lightmaps.empty();
         f.direction = l->Direction().Normalized();
         float distance = 0;
         if (l->type == Light::Type::Directional) {
@@ -212,7 +217,8 @@ void FramePlanner::CollectLights(const RenderScene& s, const Inputs& in, FramePl
         out.lights.push_back(found[i].light);
 }
 
-void FramePlanner::PickLights(const FramePlan& plan, const MeshBounds& b, int layer, uint8_t* out) const {
+void FramePlanner::PickLights(const FramePlan& plan, const MeshBounds& b, int layer, uint8_t* out,
+                              bool lightmapped) const {
     std::fill(out, out + kLightsPerObject, kNoLight);
     std::pair<float, int> best[kMaxFrameLights];
     int n = 0;
@@ -220,7 +226,7 @@ void FramePlanner::PickLights(const FramePlan& plan, const MeshBounds& b, int la
     float radius = b.Extents().Magnitude();
     for (int i = 0; i < static_cast<int>(plan.lights.size()); ++i) {
         const FrameLight& l = plan.lights[static_cast<size_t>(i)];
-        if (!((l.cullingMask >> (layer & 31)) & 1u)) continue;
+        if (!((l.cullingMask >> (layer & 31)) & 1u) || (lightmapped && l.baked)) continue;
         float score;
         if (l.kind == FrameLight::Kind::Directional) {
             score = 1e9f;
@@ -281,7 +287,8 @@ void FramePlanner::AddMeshBatches(const RenderScene& s, const Inputs& in, FrameP
         std::vector<InstanceData> instances;
         float nearest = 1e30f;
     };
-    std::map<std::pair<const Mesh*, std::string>, Group> groups;
+    std::map<std::tuple<const Mesh*, std::string, int>, Group> groups;
+    const int lightmapCount = static_cast<int>(out.lightmaps.size());
     for (const MeshRenderer* r : s.renderers) {
         if (batcher_.IsBatched(r)) continue;
         const Mesh* mesh = r->ResolvedMesh();
@@ -298,7 +305,12 @@ void FramePlanner::AddMeshBatches(const RenderScene& s, const Inputs& in, FrameP
         out.triangles += mesh->TriangleCount();
         out.vertices += mesh->vertices.size();
         InstanceData inst = InstanceOf(m, *r);
-        PickLights(out, b, layer, inst.lights);
+        const int lightmap = !r->transparent && r->lightmapIndex >= 0 && r->lightmapIndex < lightmapCount ? r->lightmapIndex : -1;
+        if (lightmap >= 0) {
+            inst.lightmap[0] = r->lightmapScaleU, inst.lightmap[1] = r->lightmapScaleV;
+            inst.lightmap[2] = r->lightmapOffsetU, inst.lightmap[3] = r->lightmapOffsetV;
+        }
+        PickLights(out, b, layer, inst.lights, lightmap >= 0);
         if (r->transparent) {
             DrawBatch t;
             t.mesh = mesh;
@@ -312,14 +324,15 @@ void FramePlanner::AddMeshBatches(const RenderScene& s, const Inputs& in, FrameP
             continue;
         }
         occluders_.push_back(b);
-        Group& g = groups[{mesh, r->texture}];
+        Group& g = groups[{mesh, r->texture, lightmap}];
         g.instances.push_back(inst);
         g.nearest = std::min(g.nearest, std::sqrt(b.SqrDistance(out.cameraPosition)));
     }
     for (auto& [key, g] : groups) {
         DrawBatch b;
-        b.mesh = key.first;
-        b.texture = key.second;
+        b.mesh = std::get<0>(key);
+        b.texture = std::get<1>(key);
+        b.lightmap = std::get<2>(key);
         b.firstInstance = static_cast<uint32_t>(out.instances.size());
         b.instanceCount = static_cast<uint32_t>(g.instances.size());
         b.sortDistance = g.nearest;
