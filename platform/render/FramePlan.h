@@ -55,6 +55,8 @@ struct DrawBatch {
     bool transparent = false;
     bool merged = false;  // a static cell's merged buffer (one instance, identity)
     int lightmap = -1;    // index into FramePlan::lightmaps, -1 lit the ordinary way
+    bool perPixelLights = true;  // some instance takes a per-pixel light
+    bool shadowed = true;        // some instance lies in the shadow map's box (and receives)
     uint32_t firstInstance = 0, instanceCount = 0;
     float sortDistance = 0;  // camera distance: opaque batches draw nearest first, transparent farthest first
 };

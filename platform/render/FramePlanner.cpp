@@ -159,13 +159,14 @@ void FramePlanner::Plan(World& world, const Inputs& in, FramePlan& out) {
     if (!s.lightmaps.empty())
         for (const BakedLightmaps::Map& m : s.lightmaps.back()->Maps()) out.lightmaps.push_back(m.texture);
     CollectLights(s, in, out);
-    AddMeshBatches(s, in, out);
+    // The shadow map first: the batches then know which receivers it reaches.
     if (in.quality.shadows && out.sunIntensity > 0 && out.sunDirection.y < -0.05f) {
         out.shadowMode = FramePlan::ShadowMode::Map;
         AddShadowCasters(s, out);
     } else {
         out.shadowMode = FramePlan::ShadowMode::Blob;
     }
+    AddMeshBatches(s, in, out);
     AddBlobShadows(s, out);
     AddParticles(s, out);
     AddFlares(s, in, out);
@@ -252,9 +253,22 @@ void FramePlanner::PickLights(const FramePlan& plan, const MeshBounds& b, int la
     for (int i = 0; i < take; ++i) out[i] = static_cast<uint8_t>(best[i].second);
 }
 
+namespace {
+// Whether any light an instance takes is lit per pixel.
+bool TakesPerPixelLight(const FramePlan& plan, const InstanceData& inst) {
+    for (uint8_t i : inst.lights)
+        if (i != kNoLight && i < plan.lights.size() && !plan.lights[i].perVertex) return true;
+    return false;
+}
+}  // namespace
+
 void FramePlanner::AddMeshBatches(const RenderScene& s, const Inputs& in, FramePlan& out) {
     const Camera& cam = *in.camera;
     Frustum fr(out.viewProjection);
+    // What lies outside the shadow map's box, or takes no per-pixel light, is drawn with the
+    // shader variant that leaves that work out: a software rasteriser pays for it on every pixel.
+    const bool mapped = out.shadow.enabled;
+    Frustum shadowBox(mapped ? out.shadow.lightViewProj : Matrix4{});
     float cullDistance = std::min(cam.farClip, in.quality.drawDistance > 0 ? in.quality.drawDistance : cam.farClip);
     float cull2 = cullDistance * cullDistance;
     occluders_.clear();
@@ -271,6 +285,8 @@ void FramePlanner::AddMeshBatches(const RenderScene& s, const Inputs& in, FrameP
         b.mesh = &cell.mesh;
         b.texture = key.texture;
         b.merged = true;
+        b.perPixelLights = TakesPerPixelLight(out, inst);
+        b.shadowed = mapped && shadowBox.Visible(cell.bounds);
         b.firstInstance = static_cast<uint32_t>(out.instances.size());
         b.instanceCount = 1;
         b.sortDistance = std::sqrt(cell.bounds.SqrDistance(out.cameraPosition));
@@ -287,7 +303,7 @@ void FramePlanner::AddMeshBatches(const RenderScene& s, const Inputs& in, FrameP
         std::vector<InstanceData> instances;
         float nearest = 1e30f;
     };
-    std::map<std::tuple<const Mesh*, std::string, int>, Group> groups;
+    std::map<std::tuple<const Mesh*, std::string, int, bool, bool>, Group> groups;
     const int lightmapCount = static_cast<int>(out.lightmaps.size());
     for (const MeshRenderer* r : s.renderers) {
         if (batcher_.IsBatched(r)) continue;
@@ -311,8 +327,12 @@ void FramePlanner::AddMeshBatches(const RenderScene& s, const Inputs& in, FrameP
             inst.lightmap[2] = r->lightmapOffsetU, inst.lightmap[3] = r->lightmapOffsetV;
         }
         PickLights(out, b, layer, inst.lights, lightmap >= 0);
+        const bool perPixel = TakesPerPixelLight(out, inst);
+        const bool shadowed = mapped && r->receiveShadows && shadowBox.Visible(b);
         if (r->transparent) {
             DrawBatch t;
+            t.perPixelLights = perPixel;
+            t.shadowed = shadowed;
             t.mesh = mesh;
             t.texture = r->texture;
             t.transparent = true;
@@ -324,7 +344,7 @@ void FramePlanner::AddMeshBatches(const RenderScene& s, const Inputs& in, FrameP
             continue;
         }
         occluders_.push_back(b);
-        Group& g = groups[{mesh, r->texture, lightmap}];
+        Group& g = groups[{mesh, r->texture, lightmap, perPixel, shadowed}];
         g.instances.push_back(inst);
         g.nearest = std::min(g.nearest, std::sqrt(b.SqrDistance(out.cameraPosition)));
     }
@@ -333,6 +353,8 @@ void FramePlanner::AddMeshBatches(const RenderScene& s, const Inputs& in, FrameP
         b.mesh = std::get<0>(key);
         b.texture = std::get<1>(key);
         b.lightmap = std::get<2>(key);
+        b.perPixelLights = std::get<3>(key);
+        b.shadowed = std::get<4>(key);
         b.firstInstance = static_cast<uint32_t>(out.instances.size());
         b.instanceCount = static_cast<uint32_t>(g.instances.size());
         b.sortDistance = g.nearest;

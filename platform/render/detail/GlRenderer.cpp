@@ -248,19 +248,23 @@ void GlRenderer::DrawSky(const FramePlan& plan) {
 void GlRenderer::SetLitUniforms(const FramePlan& plan) {
     bool perPixel = false;
     for (const FrameLight& l : plan.lights) perPixel = perPixel || !l.perVertex;
-    const int bits = (perPixel ? 1 : 0) | (shadowTex_ ? 2 : 0);
-    lit_ = &LitVariant(bits);
-    SetLitUniformsOn(*lit_, plan);
-    litLightmapped_ = nullptr;
-    bool lightmapped = false;
-    for (const DrawBatch& b : plan.opaque) lightmapped = lightmapped || b.lightmap >= 0;
-    if (lightmapped) {
-        GlProgram& p = LitVariant(bits | 4);
-        if (&p != lit_) {
-            litLightmapped_ = &p;
-            SetLitUniformsOn(p, plan);
-        }
+    cameraBits_ = (perPixel ? 1 : 0) | (shadowTex_ ? 2 : 0);
+    litPlan_ = &plan;
+    litReady_ = 0;
+}
+
+GlProgram& GlRenderer::BatchProgram(const DrawBatch& b) {
+    int bits = cameraBits_;
+    if (!b.perPixelLights) bits &= ~1;
+    if (!b.shadowed) bits &= ~2;
+    if (b.lightmap >= 0) bits |= 4;
+    GlProgram& p = LitVariant(bits);
+    const int slot = static_cast<int>(&p - litVariants_);
+    if (!(litReady_ & (1u << slot))) {
+        SetLitUniformsOn(p, *litPlan_);
+        litReady_ |= 1u << slot;
     }
+    return p;
 }
 
 void GlRenderer::SetLitUniformsOn(GlProgram& lit, const FramePlan& plan) {
@@ -314,18 +318,17 @@ void GlRenderer::SetLitUniformsOn(GlProgram& lit, const FramePlan& plan) {
 void GlRenderer::DrawBatches(const FramePlan& plan, bool transparent) {
     const auto& batches = transparent ? plan.transparent : plan.opaque;
     if (batches.empty()) return;
-    GlProgram* current = lit_;
-    current->Use();
+    GlProgram* current = nullptr;
     TextureStore& textures = TextureStore::Get();
     std::string bound = "\x01";  // nothing bound yet
     int boundLightmap = -1;
     for (const DrawBatch& b : batches) {
-        GlProgram* want = b.lightmap >= 0 && litLightmapped_ ? litLightmapped_ : lit_;
+        GlProgram* want = &BatchProgram(b);
         if (want != current) {
             current = want;
             current->Use();
         }
-        if (current == litLightmapped_) {
+        if (b.lightmap >= 0 && current->Uniform("uLmMin") >= 0) {
             if (b.lightmap != boundLightmap) {
                 gl::ActiveTexture(GL_TEXTURE2);
                 gl::BindTexture(GL_TEXTURE_2D, textures.GlName(plan.lightmaps[static_cast<size_t>(b.lightmap)]));

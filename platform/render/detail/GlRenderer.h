@@ -14,6 +14,7 @@
 
 namespace kora {
 struct FramePlan;
+struct DrawBatch;
 class DrawList2D;
 }  // namespace kora
 
@@ -65,8 +66,10 @@ private:
     int litState_[8] = {};  // 0 not built yet, 1 built, -1 failed
     GlProgram& LitVariant(int bits);
     GlProgram depth_, sky_, sprite_;
-    GlProgram* lit_ = &litVariants_[3];    // the variant of this camera
-    GlProgram* litLightmapped_ = nullptr;  // the same with the lightmap, for lightmapped batches
+    GlProgram& BatchProgram(const DrawBatch& b);  // the variant a batch needs, its uniforms set
+    const FramePlan* litPlan_ = nullptr;  // the camera whose uniforms the variants take
+    int cameraBits_ = 3;                  // the most this camera's batches can need (bits 1 and 2)
+    unsigned litReady_ = 0;               // variants (by bit) whose uniforms are set for this camera
     GlMeshCache meshes_;
     GlTargets targets_;
     unsigned instanceVbo_ = 0;
