@@ -400,7 +400,7 @@ int LightmapBaker::Bake(SceneObject& root, const Options& options) {
     if (!root.GetWorld()) return -1;
     World& world = *root.GetWorld();
     RenderSystem* renderer = RenderSystem::Of(world);
-    if (!renderer || renderer->IsHeadless()) return -1;
+    if (!options.evenHeadless && (!renderer || renderer->IsHeadless())) return -1;
     // KORA_LIGHTMAPS=0 draws every lamp live, to compare against the baked look.
     if (const char* env = std::getenv("KORA_LIGHTMAPS"); env && std::string(env) == "0") return -1;
 

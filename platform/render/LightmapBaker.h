@@ -28,6 +28,7 @@ public:
     struct Options {
         Vector3 repeat;  // the tree repeats by this offset (road segments end to end): its lamps light the neighbours too
         int size = 512;  // texels on a side
+        bool evenHeadless = false;  // bake without a window too (tests, tools)
     };
     // Bakes (or loads the cached bake of) `root` and returns the lightmap index, or -1 when nothing
     // was baked (headless, no renderer in the tree).
