@@ -169,6 +169,9 @@ bool EngineHost::Start(std::string& error) {
 #endif
 #ifdef HAS_KORA_RENDER
     renderer_ = RenderSystem::Create(world, window_.get());
+    // The 3D view follows the frame rate unless the command line fixed the quality or the scale
+    // (benchmarks compare like with like).
+    if (window_) renderer_->SetDynamicResolution(options_.quality < 0 && options_.resolutionScale <= 0);
 #ifdef HAS_KORA_UI
     if (window_) renderer_->SetGuiRenderer([&gui] { gui.DrawToWindow(); });
     if (script_ && renderer_) {
