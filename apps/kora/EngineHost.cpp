@@ -124,7 +124,11 @@ bool EngineHost::Start(std::string& error) {
         Device::AttachWindow(static_cast<SDL_Window*>(window_->NativeWindow()));
 #endif
     }
-    if (options_.quality >= 0) QualitySettings::SetQualityLevel(options_.quality);
+    QualitySettings::SetFixedByCommandLine(options_.quality >= 0);
+    if (options_.quality >= 0)
+        QualitySettings::SetQualityLevel(options_.quality);
+    else if (StoredSettings::Current().HasKey(QualitySettings::kStoredKey))
+        QualitySettings::SetQualityLevel(StoredSettings::Current().GetInt(QualitySettings::kStoredKey, 1));
     if (options_.resolutionScale > 0) QualitySettings::SetResolutionScaleOverride(options_.resolutionScale);
 #endif
 #ifdef HAS_KORA_UI
