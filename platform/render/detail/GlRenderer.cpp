@@ -51,6 +51,7 @@ GlProgram& GlRenderer::LitVariant(int bits) {
         if (bits & 4)
             defines += "#define LIGHTMAP\n#define LIGHTMAP_RANGE " + std::to_string(kLightmapRange) +
                        "\n#define LIGHTMAP_MARGIN " + std::to_string(kLightmapChartMargin) + "\n";
+        if (bits & 8) defines += "#define LIGHTMAP_FLAT\n";
         GlProgram& p = litVariants_[bits];
         bool ok = p.Build("lit " + std::to_string(bits), defines, Shaders::kLitVertex, Shaders::kLitFragment);
         litState_[bits] = ok ? 1 : -1;
@@ -257,7 +258,7 @@ GlProgram& GlRenderer::BatchProgram(const DrawBatch& b) {
     int bits = cameraBits_;
     if (!b.perPixelLights) bits &= ~1;
     if (!b.shadowed) bits &= ~2;
-    if (b.lightmap >= 0) bits |= 4;
+    if (b.lightmap >= 0) bits |= LightmapChartSpaceOf(b.mesh->GetBounds()).flatAxis >= 0 ? 12 : 4;
     GlProgram& p = LitVariant(bits);
     const int slot = static_cast<int>(&p - litVariants_);
     if (!(litReady_ & (1u << slot))) {

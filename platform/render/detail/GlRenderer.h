@@ -57,13 +57,14 @@ private:
     void EnsureQuadIndices(size_t quads);
     void Release();
 
-    // The lit program in eight variants, by bit: 1 per-pixel lights, 2 shadow map, 4 lightmap. A software
+    // The lit program in variants, by bit: 1 per-pixel lights, 2 shadow map, 4 lightmap, 8 a flat
+    // mesh's lightmap (its cell position worked out per vertex). A software
     // rasteriser runs every branch of the shader for every pixel, so a frame that needs neither
     // costs half as much with its own variant.
     // Built on first use (each costs the driver memory); one that fails to build falls back to the
     // full variant, built at start.
-    GlProgram litVariants_[8];
-    int litState_[8] = {};  // 0 not built yet, 1 built, -1 failed
+    GlProgram litVariants_[16];
+    int litState_[16] = {};  // 0 not built yet, 1 built, -1 failed
     GlProgram& LitVariant(int bits);
     GlProgram depth_, sky_, sprite_;
     GlProgram& BatchProgram(const DrawBatch& b);  // the variant a batch needs, its uniforms set

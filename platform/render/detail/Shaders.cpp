@@ -46,9 +46,14 @@ uniform mat4 uShadowViewProj;
 #ifdef LIGHTMAP
 uniform vec3 uLmMin;      // the mesh's bounds, which lay out its lightmap cell
 uniform vec3 uLmInvSize;
+#ifdef LIGHTMAP_FLAT
+uniform int uLmFlatAxis;  // a flat mesh's one chart is linear in the position: worked out per vertex
+out vec2 vLmUv;
+#else
 out vec3 vLmPos;          // object space, 0..1 across the bounds
 out vec3 vLmNormal;       // object space
 flat out vec4 vLmST;      // the cell: scale, offset
+#endif
 #endif
 
 out vec3 vWorld;
@@ -96,9 +101,15 @@ void main() {
     }
     vVertexLight = lit;
 #ifdef LIGHTMAP
-    vLmPos = (aPosition - uLmMin) * uLmInvSize;
+    vec3 q = (aPosition - uLmMin) * uLmInvSize;
+#ifdef LIGHTMAP_FLAT
+    vec2 cell = uLmFlatAxis == 0 ? q.zy : (uLmFlatAxis == 1 ? q.xz : q.xy);
+    vLmUv = iLightmap.zw + clamp(cell, 0.0, 1.0) * iLightmap.xy;
+#else
+    vLmPos = q;
     vLmNormal = aNormal;
     vLmST = iLightmap;
+#endif
 #endif
     vShadowPos = uShadowViewProj * vec4(world, 1.0);
     gl_Position = uViewProj * vec4(world, 1.0);
@@ -117,11 +128,14 @@ in vec4 vShadowPos;
 flat in uvec4 vLights0;
 flat in uvec4 vLights1;
 #ifdef LIGHTMAP
+uniform sampler2D uLightmap;  // rgb: baked lamps, square-root encoded over LIGHTMAP_RANGE; a: the sun's share
+#ifdef LIGHTMAP_FLAT
+in vec2 vLmUv;
+#else
 in vec3 vLmPos;
 in vec3 vLmNormal;
 flat in vec4 vLmST;
-uniform sampler2D uLightmap;  // rgb: baked lamps, square-root encoded over LIGHTMAP_RANGE; a: the sun's share
-uniform int uLmFlatAxis;      // the axis a flat mesh has no thickness along, -1 for six charts
+#endif
 #endif
 
 uniform sampler2D uTexture;
@@ -164,19 +178,22 @@ float SunShadow(float ndl) {
 }
 
 #ifdef LIGHTMAP
-// Where this pixel's surface lies in its lightmap cell: the baker's layout, step for step.
+// Where this pixel's surface lies in its lightmap cell: the baker's layout, step for step (six
+// charts, one per axis direction, picked by the normal).
 vec2 LightmapUv() {
+#ifdef LIGHTMAP_FLAT
+    return vLmUv;
+#else
     vec3 q = vLmPos;
     vec3 an = abs(vLmNormal);
-    int axis = uLmFlatAxis >= 0 ? uLmFlatAxis : (an.x >= an.y && an.x >= an.z ? 0 : (an.y >= an.z ? 1 : 2));
+    int axis = an.x >= an.y && an.x >= an.z ? 0 : (an.y >= an.z ? 1 : 2);
     vec2 uv = axis == 0 ? q.zy : (axis == 1 ? q.xz : q.xy);
-    if (uLmFlatAxis < 0) {
-        float c = axis == 0 ? vLmNormal.x : (axis == 1 ? vLmNormal.y : vLmNormal.z);
-        int k = axis * 2 + (c < 0.0 ? 1 : 0);
-        const float m = LIGHTMAP_MARGIN;
-        uv = (vec2(float(k % 3), float(k / 3)) + m + uv * (1.0 - 2.0 * m)) / vec2(3.0, 2.0);
-    }
+    float c = axis == 0 ? vLmNormal.x : (axis == 1 ? vLmNormal.y : vLmNormal.z);
+    int k = axis * 2 + (c < 0.0 ? 1 : 0);
+    const float m = LIGHTMAP_MARGIN;
+    uv = (vec2(float(k % 3), float(k / 3)) + m + uv * (1.0 - 2.0 * m)) / vec2(3.0, 2.0);
     return vLmST.zw + clamp(uv, 0.0, 1.0) * vLmST.xy;
+#endif
 }
 #endif
 
