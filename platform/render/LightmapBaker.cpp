@@ -431,8 +431,10 @@ int LightmapBaker::Bake(SceneObject& root, const Options& options) {
         key.Value(s.layerBit);
     }
     std::vector<Lamp> lamps;
+    // Only the lamps that shine: a scene may switch a template's lamps off (by day).
+    std::erase_if(lights, [](const Light* l) { return l->type == Light::Type::Directional || !l->IsActiveAndEnabled(); });
     for (Light* l : lights) {
-        if (l->type == Light::Type::Directional || l->intensity <= 0) continue;
+        if (l->intensity <= 0) continue;
         Lamp lamp;
         lamp.spot = l->type == Light::Type::Spot;
         lamp.position = l->Position();
@@ -491,8 +493,7 @@ int LightmapBaker::Bake(SceneObject& root, const Options& options) {
         renderers[i]->lightmapIndex = baked ? index : -1;
         renderers[i]->SetLightmapScaleOffset(baked ? c : std::array<float, 4>{1, 1, 0, 0});
     }
-    for (Light* l : lights)
-        if (l->type != Light::Type::Directional) l->baked = true;
+    for (Light* l : lights) l->baked = true;
     return index;
 }
 

@@ -193,3 +193,21 @@ TEST_F(Lightmaps, ALightmappedSurfaceLeavesItsBakedLampsToTheMapWhileACarStillTa
     EXPECT_NE(plan.instances[carBatch->firstInstance].lights[0], kNoLight);
     EXPECT_EQ(plan.instances[roadBatch->firstInstance].lightmap[0], asphalt->lightmapScaleU);
 }
+
+TEST_F(Lightmaps, ALampThatIsSwitchedOffIsNotBaked) {
+    SceneObject* road = world->CreateObject("Road");
+    AddMesh("Plane", {0, 0, 0}, false, road)->GetTransform().SetLocalScale({10, 1, 10});
+    Light* lamp = AddLight(Light::Type::Point, {0, 3, 0}, 10);
+    lamp->Owner().SetParent(road, true);
+    lamp->SetEnabled(false);  // by day
+    LightmapBaker::SetCacheDirectory(dir);
+    ASSERT_EQ(LightmapBaker::Bake(*road, {{}, 32, true}), 0);
+    EXPECT_FALSE(lamp->baked) << "it would be missing from the surfaces once switched on";
+    LightmapBaker::Result r;
+    std::string error;
+    ASSERT_EQ(LightmapBaker::LoadCache(dir / "unnamed-Road.lightmap", BakedLightmaps::Of(*world, false)->Maps()[0].key,
+                                       1, r, error),
+              LightmapBaker::LoadStatus::Loaded)
+        << error;
+    EXPECT_LT(LampLightAt(r, 0, 0.5f, 0.5f).x, 0.01f);
+}
