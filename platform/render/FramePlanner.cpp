@@ -156,7 +156,9 @@ void FramePlanner::Plan(World& world, const Inputs& in, FramePlan& out) {
             break;
         }
 
-    if (!s.lightmaps.empty())
+    // The lightmaps stand in for the static lamps' per-pixel light. A level that lights per vertex
+    // has no per-pixel work to save, and its vertex light matches the baked look, so it keeps that.
+    if (!s.lightmaps.empty() && in.quality.perPixelLighting)
         for (const BakedLightmaps::Map& m : s.lightmaps.back()->Maps()) out.lightmaps.push_back(m.texture);
     CollectLights(s, in, out);
     // The shadow map first: the batches then know which receivers it reaches.
