@@ -285,6 +285,12 @@ LightmapBaker::LoadStatus LightmapBaker::LoadCache(const std::filesystem::path& 
                                                    size_t surfaceCount, Result& out, std::string& error) {
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) return LoadStatus::Missing;
+    // The largest map (4096 x 4096) with its cells; anything bigger is not one of ours.
+    const auto bytes = std::filesystem::file_size(file, ec);
+    if (ec || bytes > (80u << 20)) {
+        error = ec ? "cannot be read (" + ec.message() + ")" : std::to_string(bytes) + " bytes, too large";
+        return LoadStatus::Damaged;
+    }
     std::ifstream in(file, std::ios::binary);
     std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!in.good() && !in.eof()) {
