@@ -14,6 +14,7 @@
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/Primitives.h"
 #include "platform/render/RenderScene.h"
 
 namespace kora {
@@ -109,6 +110,20 @@ void PushQuad(std::vector<SpriteVertex>& out, Vector3 a, Vector3 b, Vector3 c, V
 }
 
 float ShadowRadius(const QualityLevel& q) { return q.antiAliasing >= 2 ? 55.0f : 40.0f; }
+
+// Round scenery far from the camera (trees, bushes, hills, posts) takes a coarser copy of its
+// primitive: a third of the triangles, where they cover a few pixels. The distance is a share of
+// the level's draw distance (48 m on Low, 90 m on Medium). Twelve segments keep the bounds exactly
+// those of the full shape, so the lightmap layout does not move.
+float LowDetailMetres(const QualityLevel& q) { return (q.drawDistance > 0 ? q.drawDistance : 300.0f) * 0.3f; }
+const Mesh* LowDetail(const MeshRenderer& r, const Mesh* full, float distance, float lowDetailMetres) {
+    if (distance < lowDetailMetres || r.HasMeshOverride()) return full;
+    static const Mesh sphere = Primitives::Sphere(12, 6);
+    static const Mesh cylinder = Primitives::Cylinder(12);
+    if (r.mesh == "Sphere") return &sphere;
+    if (r.mesh == "Cylinder") return &cylinder;
+    return full;
+}
 
 }  // namespace
 
@@ -315,10 +330,12 @@ void FramePlanner::AddMeshBatches(const RenderScene& s, const Inputs& in, FrameP
         if (!cam.Draws(layer)) continue;
         Matrix4 m = r->GetTransform().LocalToWorld();
         MeshBounds b = mesh->GetBounds().Transformed(m);
-        if (b.SqrDistance(out.cameraPosition) > cull2 || !fr.Visible(b)) {
+        const float distance2 = b.SqrDistance(out.cameraPosition);
+        if (distance2 > cull2 || !fr.Visible(b)) {
             ++out.culledObjects;
             continue;
         }
+        mesh = LowDetail(*r, mesh, std::sqrt(distance2), LowDetailMetres(in.quality));
         ++out.visibleObjects;
         out.triangles += mesh->TriangleCount();
         out.vertices += mesh->vertices.size();
@@ -414,7 +431,9 @@ void FramePlanner::AddShadowCasters(const RenderScene& s, FramePlan& out) {
         const Mesh* mesh = r->ResolvedMesh();
         if (!mesh || mesh->indices.empty()) continue;
         Matrix4 m = r->GetTransform().LocalToWorld();
-        if (!fr.Visible(mesh->GetBounds().Transformed(m))) continue;
+        MeshBounds wb = mesh->GetBounds().Transformed(m);
+        if (!fr.Visible(wb)) continue;
+        mesh = LowDetail(*r, mesh, std::sqrt(wb.SqrDistance(out.cameraPosition)), LowDetailMetres(out.quality));
         InstanceData d{};
         SetRows(d, m);
         groups[mesh].push_back(d);

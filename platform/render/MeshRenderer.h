@@ -44,6 +44,7 @@ public:
     std::shared_ptr<const Mesh> ResolvedMeshShared() const;
     // A mesh made by code for this renderer alone (not copied by Instantiate; prefer names).
     void SetMesh(std::shared_ptr<const Mesh> meshOverride);
+    bool HasMeshOverride() const { return override_ != nullptr; }
 
     std::array<float, 4> LightmapScaleOffset() const {
         return {lightmapScaleU, lightmapScaleV, lightmapOffsetU, lightmapOffsetV};
