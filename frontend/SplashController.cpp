@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "frontend/Kora_QualityBenchmark.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/World.h"
 #include "platform/services/Device.h"
@@ -39,7 +40,7 @@ Routine SplashController::LoadRoutine() {
     world.time.timeScale = 1;
     auto load = world.LoadSceneAsync(sceneToLoad);
     while (!load->isDone) {
-        load->allowSceneActivation = !Kora_CheckInternetConnection::Probing();
+        load->allowSceneActivation = !Kora_CheckInternetConnection::Probing() && !Kora_QualityBenchmark::Running();
         ShowProgress(load->progress);
         co_await WaitFrame();
     }

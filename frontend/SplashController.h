@@ -4,7 +4,8 @@
 // loading bar (whole part of progress x 112, so the bar reads 100 while the built scene waits).
 //
 // The built scene is held back while the connectivity probe is still out, so the menu never
-// opens onto a frozen screen; the bar keeps its 100 and frames go on meanwhile.
+// opens onto a frozen screen, and while the first launch's quality benchmark runs; the bar keeps
+// its 100 and frames go on meanwhile.
 
 #include <string>
 

@@ -127,7 +127,11 @@ void Kora_MenuHandlerGameplay::RefreshDisplay() {
     if (totalEnergyBar) totalEnergyBar->SetValue(playerHandler->totalEnergy / 100);
     if (nosBar) nosBar->SetValue(playerCar ? playerCar->nitro / 100 : 0);
     if (totalPointsLabel) totalPointsLabel->text = std::to_string(playerHandler->totalCoins);
-    if (Component* arena = ComponentFields::Find(GetWorld(), "Kora_ArenaHandler")) {
+    if (!arenaLooked_) {
+        arena_ = ComponentFields::Find(GetWorld(), "Kora_ArenaHandler");
+        arenaLooked_ = true;
+    }
+    if (Component* arena = arena_.Get()) {
         int knockedOut = 0;
         size_t opponents = 0;
         ComponentFields::GetInt(*arena, "diedAICars", knockedOut);

@@ -98,6 +98,10 @@ private:
     // Panels opened over the pause menu, bottom first. A panel a button hid by itself (the rate
     // dialog's own close button) is skipped when popping.
     std::vector<Handle<SceneObject>> overPause_;
+    // The arena's handler, looked for once per play (the refresh runs 25 times a second and the
+    // search walks the whole scene).
+    Handle<Component> arena_;
+    bool arenaLooked_ = false;
 };
 
 }  // namespace kora

@@ -8,6 +8,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
+#include "platform/render/LightmapBaker.h"
 #include "platform/render/MeshRenderer.h"
 
 namespace kora {
@@ -34,6 +35,12 @@ void Kora_RoadPooling::OnCreated() {
     if (Camera* main = Camera::MainOf(GetWorld())) reference = &main->GetTransform();
     roadLength.assign(roadObjects.size(), 0.0f);
     for (size_t i = 0; i < roadObjects.size(); ++i) roadLength[i] = GetRoadLength(static_cast<int>(i));
+    // The street lamps and the sun go into each template's lightmap before the copies are made, so
+    // every copy carries its template's cells. A segment's lamps also light its neighbours, one
+    // length ahead and behind. Shared prefab templates are left as they are.
+    for (size_t i = 0; i < roadObjects.size(); ++i)
+        if (SceneObject* original = roadObjects[i].roadObject.Get(); original && !original->IsTemplate())
+            LightmapBaker::Bake(*original, {{0, 0, roadLength[i]}});
     CreateRoads();
 }
 

@@ -21,6 +21,7 @@
 #include "platform/anim/TweenRunner.h"
 #endif
 #ifdef HAS_KORA_RENDER
+#include "platform/render/LightmapBaker.h"
 #include "platform/render/QualitySettings.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Window.h"
@@ -73,6 +74,9 @@ bool EngineHost::Start(std::string& error) {
     const std::filesystem::path dataDir =
         options_.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(options_.dataDir);
     StoredSettings::Open(dataDir);
+#ifdef HAS_KORA_RENDER
+    LightmapBaker::SetCacheDirectory(dataDir / "lightmaps");
+#endif
     auto settings = Content::LoadProjectSettings(error);
     if (!settings) return false;
     if (settings->buildList.empty()) {
@@ -123,7 +127,11 @@ bool EngineHost::Start(std::string& error) {
         window_->onGamepadsChanged = [] { Device::RumbleDevicesChanged(); };
 #endif
     }
-    if (options_.quality >= 0) QualitySettings::SetQualityLevel(options_.quality);
+    QualitySettings::SetFixedByCommandLine(options_.quality >= 0);
+    if (options_.quality >= 0)
+        QualitySettings::SetQualityLevel(options_.quality);
+    else if (StoredSettings::Current().HasKey(QualitySettings::kStoredKey))
+        QualitySettings::SetQualityLevel(StoredSettings::Current().GetInt(QualitySettings::kStoredKey, 1));
     if (options_.resolutionScale > 0) QualitySettings::SetResolutionScaleOverride(options_.resolutionScale);
 #endif
 #ifdef HAS_KORA_UI
@@ -181,6 +189,9 @@ bool EngineHost::Start(std::string& error) {
 #endif
 #ifdef HAS_KORA_RENDER
     renderer_ = RenderSystem::Create(world, window_.get());
+    // The 3D view follows the frame rate unless the command line fixed the quality or the scale
+    // (benchmarks compare like with like).
+    if (window_) renderer_->SetDynamicResolution(options_.quality < 0 && options_.resolutionScale <= 0);
 #ifdef HAS_KORA_UI
     if (window_) renderer_->SetGuiRenderer([&gui] { gui.DrawToWindow(); });
     if (script_ && renderer_) {

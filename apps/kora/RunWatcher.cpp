@@ -40,7 +40,14 @@ void RunWatcher::OnFrameEnd(World& world) {
 #endif
 #ifdef HAS_KORA_ARENA
     // The arena's figures stay once its handler has switched itself off after the win.
-    if (Kora_ArenaHandler* arena = world.FindComponent<Kora_ArenaHandler>(/*includeInactive=*/true)) {
+    // Looked for once per scene, not every frame: the search walks the whole scene. A handler that
+    // went (the scene restarted) is looked for again.
+    if (!arena_ && (arenaFound_ || arenaSearchedIn_ != world.ActiveSceneName())) {
+        arena_ = world.FindComponent<Kora_ArenaHandler>(/*includeInactive=*/true);
+        arenaFound_ = static_cast<bool>(arena_);
+        arenaSearchedIn_ = world.ActiveSceneName();
+    }
+    if (auto* arena = static_cast<Kora_ArenaHandler*>(arena_.Get())) {
         RunReport::Set("arenaKnockouts", static_cast<long long>(arena->diedAICars));
         RunReport::Set("arenaWon", static_cast<long long>(arena->gameOver ? 1 : 0));  // 1 once won
     }

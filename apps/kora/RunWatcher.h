@@ -5,6 +5,7 @@
 // the traffic cars actually on the road each frame: the pool holds --traffic cars, but one whose new
 // place overlaps another waits off the road.
 
+#include <string>
 #include <vector>
 
 #include "platform/core/World.h"
@@ -30,6 +31,9 @@ private:
     long long frames_ = 0;
     long long activeTrafficFrames_ = 0;  // sum over frames of the active traffic cars
     std::vector<Handle<RigidBody>> bodies_;
+    Handle<Component> arena_;  // the arena's handler: looked for once per scene (again when it went)
+    bool arenaFound_ = false;
+    std::string arenaSearchedIn_ = "\x01";  // the scene last searched
 };
 
 }  // namespace kora::app

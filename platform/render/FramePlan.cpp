@@ -4,6 +4,7 @@ namespace kora {
 
 void FramePlan::Clear() {
     lights.clear();
+    lightmaps.clear();
     instances.clear();
     opaque.clear();
     transparent.clear();

@@ -9,6 +9,7 @@
 
 #include "platform/core/Math.h"
 #include "platform/core/ProjectSettings.h"
+#include "platform/render/DrawList2D.h"
 #include "platform/render/MeshBounds.h"
 #include "platform/render/SceneLook.h"
 
@@ -32,24 +33,30 @@ struct FrameLight {
     float cosOuter = -1, cosInner = -1;  // spot cone
     bool perVertex = false;
     unsigned cullingMask = ~0u;
+    bool baked = false;  // in the lightmaps: lightmapped surfaces do not take it
 };
 
 // Per-instance data, as uploaded: model matrix rows (affine), colour, emissive + shadow receipt,
-// surface (gloss, metallic, tiling u, tiling v), and the indices of the lights that reach it.
+// surface (gloss, metallic, tiling u, tiling v), the indices of the lights that reach it, and where
+// its lightmap cell lies.
 struct InstanceData {
     float row0[4], row1[4], row2[4];
     float color[4];
     float emissive[4];  // rgb, a = 1 receives shadows
     float surface[4];   // gloss, metallic, tiling u, tiling v
     uint8_t lights[kLightsPerObject];
+    float lightmap[4];  // scale u, scale v, offset u, offset v (used by lightmapped batches)
 };
-static_assert(sizeof(InstanceData) == 104, "the GL vertex layout assumes this size");
+static_assert(sizeof(InstanceData) == 120, "the GL vertex layout assumes this size");
 
 struct DrawBatch {
     const Mesh* mesh = nullptr;
     std::string texture;  // "" for none
     bool transparent = false;
     bool merged = false;  // a static cell's merged buffer (one instance, identity)
+    int lightmap = -1;    // index into FramePlan::lightmaps, -1 lit the ordinary way
+    bool perPixelLights = true;  // some instance takes a per-pixel light
+    bool shadowed = true;        // some instance lies in the shadow map's box (and receives)
     uint32_t firstInstance = 0, instanceCount = 0;
     float sortDistance = 0;  // camera distance: opaque batches draw nearest first, transparent farthest first
 };
@@ -95,6 +102,7 @@ struct FramePlan {
     ShadowPlan shadow;
 
     std::vector<FrameLight> lights;  // at most kMaxFrameLights
+    std::vector<TextureId> lightmaps;  // the scene's baked maps, by lightmap index
     std::vector<InstanceData> instances;
     std::vector<DrawBatch> opaque;
     std::vector<DrawBatch> transparent;  // back to front

@@ -3,15 +3,18 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <tuple>
 
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
+#include "platform/render/BakedLightmaps.h"
 #include "platform/render/BlobShadow.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/Primitives.h"
 #include "platform/render/RenderScene.h"
 
 namespace kora {
@@ -108,6 +111,20 @@ void PushQuad(std::vector<SpriteVertex>& out, Vector3 a, Vector3 b, Vector3 c, V
 
 float ShadowRadius(const QualityLevel& q) { return q.antiAliasing >= 2 ? 55.0f : 40.0f; }
 
+// Round scenery far from the camera (trees, bushes, hills, posts) takes a coarser copy of its
+// primitive: a third of the triangles, where they cover a few pixels. The distance is a share of
+// the level's draw distance (48 m on Low, 90 m on Medium). Twelve segments keep the bounds exactly
+// those of the full shape, so the lightmap layout does not move.
+float LowDetailMetres(const QualityLevel& q) { return (q.drawDistance > 0 ? q.drawDistance : 300.0f) * 0.3f; }
+const Mesh* LowDetail(const MeshRenderer& r, const Mesh* full, float distance, float lowDetailMetres) {
+    if (distance < lowDetailMetres || r.HasMeshOverride()) return full;
+    static const Mesh sphere = Primitives::Sphere(12, 6);
+    static const Mesh cylinder = Primitives::Cylinder(12);
+    if (r.mesh == "Sphere") return &sphere;
+    if (r.mesh == "Cylinder") return &cylinder;
+    return full;
+}
+
 }  // namespace
 
 void FramePlanner::Reset() {
@@ -154,14 +171,19 @@ void FramePlanner::Plan(World& world, const Inputs& in, FramePlan& out) {
             break;
         }
 
+    // The lightmaps stand in for the static lamps' per-pixel light. A level that lights per vertex
+    // has no per-pixel work to save, and its vertex light matches the baked look, so it keeps that.
+    if (!s.lightmaps.empty() && in.quality.perPixelLighting)
+        for (const BakedLightmaps::Map& m : s.lightmaps.back()->Maps()) out.lightmaps.push_back(m.texture);
     CollectLights(s, in, out);
-    AddMeshBatches(s, in, out);
+    // The shadow map first: the batches then know which receivers it reaches.
     if (in.quality.shadows && out.sunIntensity > 0 && out.sunDirection.y < -0.05f) {
         out.shadowMode = FramePlan::ShadowMode::Map;
         AddShadowCasters(s, out);
     } else {
         out.shadowMode = FramePlan::ShadowMode::Blob;
     }
+    AddMeshBatches(s, in, out);
     AddBlobShadows(s, out);
     AddParticles(s, out);
     AddFlares(s, in, out);
@@ -184,6 +206,7 @@ void FramePlanner::CollectLights(const RenderScene& s, const Inputs& in, FramePl
         f.intensity = l->intensity;
         f.cullingMask = static_cast<unsigned>(l->cullingMask);
         f.perVertex = l->renderMode == Light::RenderMode::PerVertex || !in.quality.perPixelLighting;
+        f.baked = l->baked && !out.lightmaps.empty();
         f.direction = l->Direction().Normalized();
         float distance = 0;
         if (l->type == Light::Type::Directional) {
@@ -212,7 +235,8 @@ void FramePlanner::CollectLights(const RenderScene& s, const Inputs& in, FramePl
         out.lights.push_back(found[i].light);
 }
 
-void FramePlanner::PickLights(const FramePlan& plan, const MeshBounds& b, int layer, uint8_t* out) const {
+void FramePlanner::PickLights(const FramePlan& plan, const MeshBounds& b, int layer, uint8_t* out,
+                              bool lightmapped) const {
     std::fill(out, out + kLightsPerObject, kNoLight);
     std::pair<float, int> best[kMaxFrameLights];
     int n = 0;
@@ -220,7 +244,7 @@ void FramePlanner::PickLights(const FramePlan& plan, const MeshBounds& b, int la
     float radius = b.Extents().Magnitude();
     for (int i = 0; i < static_cast<int>(plan.lights.size()); ++i) {
         const FrameLight& l = plan.lights[static_cast<size_t>(i)];
-        if (!((l.cullingMask >> (layer & 31)) & 1u)) continue;
+        if (!((l.cullingMask >> (layer & 31)) & 1u) || (lightmapped && l.baked)) continue;
         float score;
         if (l.kind == FrameLight::Kind::Directional) {
             score = 1e9f;
@@ -246,9 +270,22 @@ void FramePlanner::PickLights(const FramePlan& plan, const MeshBounds& b, int la
     for (int i = 0; i < take; ++i) out[i] = static_cast<uint8_t>(best[i].second);
 }
 
+namespace {
+// Whether any light an instance takes is lit per pixel.
+bool TakesPerPixelLight(const FramePlan& plan, const InstanceData& inst) {
+    for (uint8_t i : inst.lights)
+        if (i != kNoLight && i < plan.lights.size() && !plan.lights[i].perVertex) return true;
+    return false;
+}
+}  // namespace
+
 void FramePlanner::AddMeshBatches(const RenderScene& s, const Inputs& in, FramePlan& out) {
     const Camera& cam = *in.camera;
     Frustum fr(out.viewProjection);
+    // What lies outside the shadow map's box, or takes no per-pixel light, is drawn with the
+    // shader variant that leaves that work out: a software rasteriser pays for it on every pixel.
+    const bool mapped = out.shadow.enabled;
+    Frustum shadowBox(mapped ? out.shadow.lightViewProj : Matrix4{});
     float cullDistance = std::min(cam.farClip, in.quality.drawDistance > 0 ? in.quality.drawDistance : cam.farClip);
     float cull2 = cullDistance * cullDistance;
     occluders_.clear();
@@ -265,6 +302,8 @@ void FramePlanner::AddMeshBatches(const RenderScene& s, const Inputs& in, FrameP
         b.mesh = &cell.mesh;
         b.texture = key.texture;
         b.merged = true;
+        b.perPixelLights = TakesPerPixelLight(out, inst);
+        b.shadowed = mapped && shadowBox.Visible(cell.bounds);
         b.firstInstance = static_cast<uint32_t>(out.instances.size());
         b.instanceCount = 1;
         b.sortDistance = std::sqrt(cell.bounds.SqrDistance(out.cameraPosition));
@@ -281,7 +320,8 @@ void FramePlanner::AddMeshBatches(const RenderScene& s, const Inputs& in, FrameP
         std::vector<InstanceData> instances;
         float nearest = 1e30f;
     };
-    std::map<std::pair<const Mesh*, std::string>, Group> groups;
+    std::map<std::tuple<const Mesh*, std::string, int, bool, bool>, Group> groups;
+    const int lightmapCount = static_cast<int>(out.lightmaps.size());
     for (const MeshRenderer* r : s.renderers) {
         if (batcher_.IsBatched(r)) continue;
         const Mesh* mesh = r->ResolvedMesh();
@@ -290,17 +330,28 @@ void FramePlanner::AddMeshBatches(const RenderScene& s, const Inputs& in, FrameP
         if (!cam.Draws(layer)) continue;
         Matrix4 m = r->GetTransform().LocalToWorld();
         MeshBounds b = mesh->GetBounds().Transformed(m);
-        if (b.SqrDistance(out.cameraPosition) > cull2 || !fr.Visible(b)) {
+        const float distance2 = b.SqrDistance(out.cameraPosition);
+        if (distance2 > cull2 || !fr.Visible(b)) {
             ++out.culledObjects;
             continue;
         }
+        mesh = LowDetail(*r, mesh, std::sqrt(distance2), LowDetailMetres(in.quality));
         ++out.visibleObjects;
         out.triangles += mesh->TriangleCount();
         out.vertices += mesh->vertices.size();
         InstanceData inst = InstanceOf(m, *r);
-        PickLights(out, b, layer, inst.lights);
+        const int lightmap = !r->transparent && r->lightmapIndex >= 0 && r->lightmapIndex < lightmapCount ? r->lightmapIndex : -1;
+        if (lightmap >= 0) {
+            inst.lightmap[0] = r->lightmapScaleU, inst.lightmap[1] = r->lightmapScaleV;
+            inst.lightmap[2] = r->lightmapOffsetU, inst.lightmap[3] = r->lightmapOffsetV;
+        }
+        PickLights(out, b, layer, inst.lights, lightmap >= 0);
+        const bool perPixel = TakesPerPixelLight(out, inst);
+        const bool shadowed = mapped && r->receiveShadows && shadowBox.Visible(b);
         if (r->transparent) {
             DrawBatch t;
+            t.perPixelLights = perPixel;
+            t.shadowed = shadowed;
             t.mesh = mesh;
             t.texture = r->texture;
             t.transparent = true;
@@ -312,14 +363,17 @@ void FramePlanner::AddMeshBatches(const RenderScene& s, const Inputs& in, FrameP
             continue;
         }
         occluders_.push_back(b);
-        Group& g = groups[{mesh, r->texture}];
+        Group& g = groups[{mesh, r->texture, lightmap, perPixel, shadowed}];
         g.instances.push_back(inst);
         g.nearest = std::min(g.nearest, std::sqrt(b.SqrDistance(out.cameraPosition)));
     }
     for (auto& [key, g] : groups) {
         DrawBatch b;
-        b.mesh = key.first;
-        b.texture = key.second;
+        b.mesh = std::get<0>(key);
+        b.texture = std::get<1>(key);
+        b.lightmap = std::get<2>(key);
+        b.perPixelLights = std::get<3>(key);
+        b.shadowed = std::get<4>(key);
         b.firstInstance = static_cast<uint32_t>(out.instances.size());
         b.instanceCount = static_cast<uint32_t>(g.instances.size());
         b.sortDistance = g.nearest;
@@ -377,7 +431,9 @@ void FramePlanner::AddShadowCasters(const RenderScene& s, FramePlan& out) {
         const Mesh* mesh = r->ResolvedMesh();
         if (!mesh || mesh->indices.empty()) continue;
         Matrix4 m = r->GetTransform().LocalToWorld();
-        if (!fr.Visible(mesh->GetBounds().Transformed(m))) continue;
+        MeshBounds wb = mesh->GetBounds().Transformed(m);
+        if (!fr.Visible(wb)) continue;
+        mesh = LowDetail(*r, mesh, std::sqrt(wb.SqrDistance(out.cameraPosition)), LowDetailMetres(out.quality));
         InstanceData d{};
         SetRows(d, m);
         groups[mesh].push_back(d);

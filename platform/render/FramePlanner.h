@@ -31,7 +31,8 @@ public:
 
 private:
     void CollectLights(const RenderScene& scene, const Inputs& in, FramePlan& out);
-    void PickLights(const FramePlan& plan, const MeshBounds& b, int layer, uint8_t* out) const;
+    // `lightmapped`: the surface has the baked lamps in its lightmap, so they are left out.
+    void PickLights(const FramePlan& plan, const MeshBounds& b, int layer, uint8_t* out, bool lightmapped = false) const;
     void AddMeshBatches(const RenderScene& scene, const Inputs& in, FramePlan& out);
     void AddShadowCasters(const RenderScene& scene, FramePlan& out);
     void AddBlobShadows(const RenderScene& scene, FramePlan& out);

@@ -18,6 +18,7 @@ void Light::Fields(FieldVisitor& f, Light& c) {
     f("cullingMask", c.cullingMask);
     f("flare", c.flare);
     f("flareSize", c.flareSize);
+    f("baked", c.baked);
 }
 
 Vector3 Light::Position() const { return GetTransform().Position(); }

@@ -25,6 +25,7 @@ public:
     int cullingMask = -1;       // layer bits this light shines on (all by default)
     bool flare = false;         // a lens flare on screen toward the light while it is visible
     float flareSize = 1;        // multiplier on the flare's size
+    bool baked = false;         // in the lightmaps around it (set by the baker): lightmapped surfaces skip it
 
     static void Fields(FieldVisitor& f, Light& c);
 

@@ -30,8 +30,9 @@ public:
     bool castShadows = true;
     bool receiveShadows = true;
     bool isStatic = false;             // never moves: merged into its cell's static batch
-    // Baked lighting: which lightmap and where this object's UVs land in it. Kept and copied (the
-    // road pool moves them between recycled segments); content has no baked maps yet, so unused.
+    // Baked lighting: which of the scene's lightmaps (BakedLightmaps) and where this object's cell
+    // lies in it. The lightmap baker sets them; copies carry them (the road pool's segments). An
+    // index with no map in the scene is lit the ordinary way.
     int lightmapIndex = -1;
     float lightmapScaleU = 1, lightmapScaleV = 1, lightmapOffsetU = 0, lightmapOffsetV = 0;
 
@@ -43,6 +44,7 @@ public:
     std::shared_ptr<const Mesh> ResolvedMeshShared() const;
     // A mesh made by code for this renderer alone (not copied by Instantiate; prefer names).
     void SetMesh(std::shared_ptr<const Mesh> meshOverride);
+    bool HasMeshOverride() const { return override_ != nullptr; }
 
     std::array<float, 4> LightmapScaleOffset() const {
         return {lightmapScaleU, lightmapScaleV, lightmapOffsetU, lightmapOffsetV};

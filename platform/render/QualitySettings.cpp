@@ -8,6 +8,7 @@ namespace {
 int gLevel = -1;  // -1: not chosen, use the project default
 unsigned gVersion = 1;
 float gScaleOverride = 0;  // 0: the level's own
+bool gFixed = false;
 
 const std::vector<QualityLevel>* Levels(int* defaultLevel) {
     World* w = World::CurrentOrNull();
@@ -68,6 +69,9 @@ void QualitySettings::SetResolutionScaleOverride(float scale) {
 }
 
 float QualitySettings::ResolutionScaleOverride() { return gScaleOverride; }
+
+void QualitySettings::SetFixedByCommandLine(bool fixed) { gFixed = fixed; }
+bool QualitySettings::FixedByCommandLine() { return gFixed; }
 
 unsigned QualitySettings::Version() { return gVersion; }
 

@@ -27,6 +27,12 @@ public:
     // --resolution-scale); 0 or less gives the level's own back.
     static void SetResolutionScaleOverride(float scale);
     static float ResolutionScaleOverride();
+    // The stored setting that keeps the level the first launch's benchmark picked; the program
+    // applies it at start unless the command line fixes the level.
+    static constexpr const char* kStoredKey = "GraphicsQuality";
+    // True when the command line fixed the level (--quality): nothing may pick another.
+    static void SetFixedByCommandLine(bool fixed);
+    static bool FixedByCommandLine();
     // Grows with every change, so systems notice without comparing fields.
     static unsigned Version();
 };

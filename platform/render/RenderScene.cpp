@@ -27,7 +27,7 @@ void RenderScene::DropIfEmpty(const World& world) {
     // Every component leaves through OnDisabled before its world dies, so an empty registry is
     // dropped and a later world at the same address starts clean.
     if (renderers.empty() && lights.empty() && cameras.empty() && particles.empty() && looks.empty() &&
-        blobs.empty())
+        blobs.empty() && lightmaps.empty())
         Scenes().erase(&world);
 }
 

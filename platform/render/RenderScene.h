@@ -15,6 +15,7 @@ class Camera;
 class ParticleSystem;
 class SceneLook;
 class BlobShadow;
+class BakedLightmaps;
 
 class RenderScene {
 public:
@@ -28,6 +29,7 @@ public:
     std::vector<ParticleSystem*> particles;
     std::vector<SceneLook*> looks;  // the last enabled wins
     std::vector<BlobShadow*> blobs;
+    std::vector<BakedLightmaps*> lightmaps;  // the last enabled wins
 
     template <class T>
     static void Add(World& world, std::vector<T*> RenderScene::*list, T* item) {

@@ -111,7 +111,11 @@ void RenderSystem::OnRender(World& world) {
 
     const int w = window_->Width(), h = window_->Height();
     Camera::SetScreenSize(w, h);
-    const QualityLevel quality = QualitySettings::Current();
+    QualityLevel quality = QualitySettings::Current();
+    if (dynamicOn_) {
+        dynamic_.SetTarget(1000.0f / static_cast<float>(std::max(world.time.targetFrameRate, 1)));
+        quality.resolutionScale = dynamic_.Update(static_cast<float>(stats_.frameMs));
+    }
     double planSeconds = 0;
     double t0 = NowSeconds();
     g.planner.BeginFrame(world);
@@ -200,6 +204,11 @@ void RenderSystem::FinishFrame() {
     window_->SwapBuffers();
     stats_.gpuWaitMs = (NowSeconds() - beforeSwap) * 1000.0;
     if (frameFinished_) frameFinished_();
+}
+
+void RenderSystem::SetDynamicResolution(bool on) {
+    if (on && !dynamicOn_) dynamic_.Reset(QualitySettings::Current().resolutionScale);
+    dynamicOn_ = on;
 }
 
 void RenderSystem::OnSceneLoaded(World&) {

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/core/World.h"
+#include "platform/render/DynamicResolution.h"
 #include "platform/render/FramePlan.h"
 #include "platform/render/RenderStats.h"
 
@@ -45,6 +46,12 @@ public:
     // Called once the frame is on screen (or would be, headless): the app's frame pacing, counters.
     void SetFrameFinishedCallback(std::function<void()> f) { frameFinished_ = std::move(f); }
 
+    // Dynamic resolution: the 3D view (not the interface) scales between 50 % and 100 % to hold the
+    // world's target frame rate, in place of the quality level's own scale. Off until turned on;
+    // the program leaves it off when the command line fixes the quality or the scale.
+    void SetDynamicResolution(bool on);
+    bool DynamicResolutionOn() const { return dynamicOn_; }
+
     const RenderStats& Stats() const { return stats_; }
     // The plan of the main camera in the last frame (empty headless).
     const FramePlan& LastPlan() const;
@@ -68,6 +75,8 @@ private:
     RenderStats stats_;
     double lastFrameSeconds_ = -1;
     bool frameOpen_ = false;  // OnRender drew; OnGuiEnd still has to present
+    bool dynamicOn_ = false;
+    DynamicResolution dynamic_;
 };
 
 }  // namespace kora

@@ -51,7 +51,7 @@ const GlMeshCache::Entry& GlMeshCache::Get(const Mesh& mesh, uint64_t frame) {
     gl::VertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, Offset(offsetof(MeshVertex, emissive)));
     gl::EnableVertexAttribArray(5);
     gl::VertexAttribPointer(5, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, Offset(offsetof(MeshVertex, surface)));
-    for (GLuint loc = 6; loc <= 13; ++loc) {
+    for (GLuint loc = 6; loc <= 14; ++loc) {
         gl::EnableVertexAttribArray(loc);
         gl::VertexAttribDivisor(loc, 1);
     }
@@ -72,6 +72,7 @@ void GlMeshCache::BindInstances(unsigned instanceBuffer, size_t offset) {
     gl::VertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, stride, Offset(offset + offsetof(InstanceData, surface)));
     gl::VertexAttribIPointer(12, 4, GL_UNSIGNED_BYTE, stride, Offset(offset + offsetof(InstanceData, lights)));
     gl::VertexAttribIPointer(13, 4, GL_UNSIGNED_BYTE, stride, Offset(offset + offsetof(InstanceData, lights) + 4));
+    gl::VertexAttribPointer(14, 4, GL_FLOAT, GL_FALSE, stride, Offset(offset + offsetof(InstanceData, lightmap)));
 }
 
 void GlMeshCache::Sweep(uint64_t frame, uint64_t maxAge) {

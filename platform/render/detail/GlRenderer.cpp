@@ -6,7 +6,9 @@
 
 #include "platform/core/Log.h"
 #include "platform/render/DrawList2D.h"
+#include "platform/render/BakedLightmaps.h"
 #include "platform/render/FramePlan.h"
+#include "platform/render/LightmapLayout.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/detail/GlApi.h"
 #include "platform/render/detail/Shaders.h"
@@ -46,6 +48,10 @@ GlProgram& GlRenderer::LitVariant(int bits) {
     if (litState_[bits] == 0) {
         std::string defines =
             std::string(bits & 1 ? "#define PER_PIXEL_LIGHTS\n" : "") + (bits & 2 ? "#define SHADOW_MAP\n" : "");
+        if (bits & 4)
+            defines += "#define LIGHTMAP\n#define LIGHTMAP_RANGE " + std::to_string(kLightmapRange) +
+                       "\n#define LIGHTMAP_MARGIN " + std::to_string(kLightmapChartMargin) + "\n";
+        if (bits & 8) defines += "#define LIGHTMAP_FLAT\n";
         GlProgram& p = litVariants_[bits];
         bool ok = p.Build("lit " + std::to_string(bits), defines, Shaders::kLitVertex, Shaders::kLitFragment);
         litState_[bits] = ok ? 1 : -1;
@@ -53,10 +59,11 @@ GlProgram& GlRenderer::LitVariant(int bits) {
             p.Use();
             gl::Uniform1i(p.Uniform("uTexture"), 0);
             gl::Uniform1i(p.Uniform("uShadowMap"), 1);
+            gl::Uniform1i(p.Uniform("uLightmap"), 2);
         }
     }
     if (litState_[bits] == 1) return litVariants_[bits];
-    return bits == 3 ? litVariants_[3] : LitVariant(3);
+    return bits == 3 ? litVariants_[3] : LitVariant(3);  // a failed lightmap variant draws lit the old way
 }
 
 void GlRenderer::Release() {
@@ -242,8 +249,26 @@ void GlRenderer::DrawSky(const FramePlan& plan) {
 void GlRenderer::SetLitUniforms(const FramePlan& plan) {
     bool perPixel = false;
     for (const FrameLight& l : plan.lights) perPixel = perPixel || !l.perVertex;
-    lit_ = &LitVariant((perPixel ? 1 : 0) | (shadowTex_ ? 2 : 0));
-    GlProgram& lit = *lit_;
+    cameraBits_ = (perPixel ? 1 : 0) | (shadowTex_ ? 2 : 0);
+    litPlan_ = &plan;
+    litReady_ = 0;
+}
+
+GlProgram& GlRenderer::BatchProgram(const DrawBatch& b) {
+    int bits = cameraBits_;
+    if (!b.perPixelLights) bits &= ~1;
+    if (!b.shadowed) bits &= ~2;
+    if (b.lightmap >= 0) bits |= LightmapChartSpaceOf(b.mesh->GetBounds()).flatAxis >= 0 ? 12 : 4;
+    GlProgram& p = LitVariant(bits);
+    const int slot = static_cast<int>(&p - litVariants_);
+    if (!(litReady_ & (1u << slot))) {
+        SetLitUniformsOn(p, *litPlan_);
+        litReady_ |= 1u << slot;
+    }
+    return p;
+}
+
+void GlRenderer::SetLitUniformsOn(GlProgram& lit, const FramePlan& plan) {
     lit.Use();
     gl::UniformMatrix4fv(lit.Uniform("uViewProj"), 1, GL_FALSE, plan.viewProjection.m);
     gl::UniformMatrix4fv(lit.Uniform("uShadowViewProj"), 1, GL_FALSE, plan.shadow.lightViewProj.m);
@@ -294,10 +319,28 @@ void GlRenderer::SetLitUniforms(const FramePlan& plan) {
 void GlRenderer::DrawBatches(const FramePlan& plan, bool transparent) {
     const auto& batches = transparent ? plan.transparent : plan.opaque;
     if (batches.empty()) return;
-    lit_->Use();
+    GlProgram* current = nullptr;
     TextureStore& textures = TextureStore::Get();
     std::string bound = "\x01";  // nothing bound yet
+    int boundLightmap = -1;
     for (const DrawBatch& b : batches) {
+        GlProgram* want = &BatchProgram(b);
+        if (want != current) {
+            current = want;
+            current->Use();
+        }
+        if (b.lightmap >= 0 && current->Uniform("uLmMin") >= 0) {
+            if (b.lightmap != boundLightmap) {
+                gl::ActiveTexture(GL_TEXTURE2);
+                gl::BindTexture(GL_TEXTURE_2D, textures.GlName(plan.lightmaps[static_cast<size_t>(b.lightmap)]));
+                gl::ActiveTexture(GL_TEXTURE0);
+                boundLightmap = b.lightmap;
+            }
+            LightmapChartSpace cs = LightmapChartSpaceOf(b.mesh->GetBounds());
+            Uniform3(current->Uniform("uLmMin"), cs.min);
+            Uniform3(current->Uniform("uLmInvSize"), cs.invSize);
+            gl::Uniform1i(current->Uniform("uLmFlatAxis"), cs.flatAxis);
+        }
         if (b.texture != bound) {
             gl::BindTexture(GL_TEXTURE_2D, textures.Named(b.texture, contentDir_));
             bound = b.texture;

@@ -14,6 +14,7 @@
 
 namespace kora {
 struct FramePlan;
+struct DrawBatch;
 class DrawList2D;
 }  // namespace kora
 
@@ -49,22 +50,27 @@ private:
     void DrawShadowMap(const FramePlan& plan);
     void DrawSky(const FramePlan& plan);
     void SetLitUniforms(const FramePlan& plan);
+    void SetLitUniformsOn(GlProgram& lit, const FramePlan& plan);
     void DrawBatches(const FramePlan& plan, bool transparent);
     void DrawSprites(const FramePlan& plan, bool screen);
     void UploadInstances(const FramePlan& plan);
     void EnsureQuadIndices(size_t quads);
     void Release();
 
-    // The lit program in four variants, by bit: 1 per-pixel lights, 2 shadow map. A software
+    // The lit program in variants, by bit: 1 per-pixel lights, 2 shadow map, 4 lightmap, 8 a flat
+    // mesh's lightmap (its cell position worked out per vertex). A software
     // rasteriser runs every branch of the shader for every pixel, so a frame that needs neither
     // costs half as much with its own variant.
     // Built on first use (each costs the driver memory); one that fails to build falls back to the
     // full variant, built at start.
-    GlProgram litVariants_[4];
-    int litState_[4] = {};  // 0 not built yet, 1 built, -1 failed
+    GlProgram litVariants_[16];
+    int litState_[16] = {};  // 0 not built yet, 1 built, -1 failed
     GlProgram& LitVariant(int bits);
     GlProgram depth_, sky_, sprite_;
-    GlProgram* lit_ = &litVariants_[3];  // the variant of this camera
+    GlProgram& BatchProgram(const DrawBatch& b);  // the variant a batch needs, its uniforms set
+    const FramePlan* litPlan_ = nullptr;  // the camera whose uniforms the variants take
+    int cameraBits_ = 3;                  // the most this camera's batches can need (bits 1 and 2)
+    unsigned litReady_ = 0;               // variants (by bit) whose uniforms are set for this camera
     GlMeshCache meshes_;
     GlTargets targets_;
     unsigned instanceVbo_ = 0;

@@ -39,9 +39,22 @@ layout(location = 10) in vec4 iEmissive;
 layout(location = 11) in vec4 iSurface;
 layout(location = 12) in uvec4 iLights0;
 layout(location = 13) in uvec4 iLights1;
+layout(location = 14) in vec4 iLightmap;
 
 uniform mat4 uViewProj;
 uniform mat4 uShadowViewProj;
+#ifdef LIGHTMAP
+uniform vec3 uLmMin;      // the mesh's bounds, which lay out its lightmap cell
+uniform vec3 uLmInvSize;
+#ifdef LIGHTMAP_FLAT
+uniform int uLmFlatAxis;  // a flat mesh's one chart is linear in the position: worked out per vertex
+out vec2 vLmUv;
+#else
+out vec3 vLmPos;          // object space, 0..1 across the bounds
+out vec3 vLmNormal;       // object space
+flat out vec4 vLmST;      // the cell: scale, offset
+#endif
+#endif
 
 out vec3 vWorld;
 out vec3 vNormal;
@@ -87,6 +100,17 @@ void main() {
         lit += uLightColor[i].rgb * (att * Wrap(dot(n, l)));
     }
     vVertexLight = lit;
+#ifdef LIGHTMAP
+    vec3 q = (aPosition - uLmMin) * uLmInvSize;
+#ifdef LIGHTMAP_FLAT
+    vec2 cell = uLmFlatAxis == 0 ? q.zy : (uLmFlatAxis == 1 ? q.xz : q.xy);
+    vLmUv = iLightmap.zw + clamp(cell, 0.0, 1.0) * iLightmap.xy;
+#else
+    vLmPos = q;
+    vLmNormal = aNormal;
+    vLmST = iLightmap;
+#endif
+#endif
     vShadowPos = uShadowViewProj * vec4(world, 1.0);
     gl_Position = uViewProj * vec4(world, 1.0);
 }
@@ -103,6 +127,16 @@ in vec3 vVertexLight;
 in vec4 vShadowPos;
 flat in uvec4 vLights0;
 flat in uvec4 vLights1;
+#ifdef LIGHTMAP
+uniform sampler2D uLightmap;  // rgb: baked lamps, square-root encoded over LIGHTMAP_RANGE; a: the sun's share
+#ifdef LIGHTMAP_FLAT
+in vec2 vLmUv;
+#else
+in vec3 vLmPos;
+in vec3 vLmNormal;
+flat in vec4 vLmST;
+#endif
+#endif
 
 uniform sampler2D uTexture;
 uniform sampler2DShadow uShadowMap;
@@ -143,6 +177,26 @@ float SunShadow(float ndl) {
     return mix(1.0, mix(1.0, lit, uShadowStrength), fade);
 }
 
+#ifdef LIGHTMAP
+// Where this pixel's surface lies in its lightmap cell: the baker's layout, step for step (six
+// charts, one per axis direction, picked by the normal).
+vec2 LightmapUv() {
+#ifdef LIGHTMAP_FLAT
+    return vLmUv;
+#else
+    vec3 q = vLmPos;
+    vec3 an = abs(vLmNormal);
+    int axis = an.x >= an.y && an.x >= an.z ? 0 : (an.y >= an.z ? 1 : 2);
+    vec2 uv = axis == 0 ? q.zy : (axis == 1 ? q.xz : q.xy);
+    float c = axis == 0 ? vLmNormal.x : (axis == 1 ? vLmNormal.y : vLmNormal.z);
+    int k = axis * 2 + (c < 0.0 ? 1 : 0);
+    const float m = LIGHTMAP_MARGIN;
+    uv = (vec2(float(k % 3), float(k / 3)) + m + uv * (1.0 - 2.0 * m)) / vec2(3.0, 2.0);
+    return vLmST.zw + clamp(uv, 0.0, 1.0) * vLmST.xy;
+#endif
+}
+#endif
+
 void main() {
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
@@ -162,9 +216,15 @@ void main() {
     vec3 l = -uSunDir;
     float ndl = dot(n, l);
     float shadow = mix(1.0, SunShadow(ndl), vSurface.z);
+#ifdef LIGHTMAP
+    // The street lamps and the sun's angle come baked; the sun's colour and shadows stay live.
+    vec4 lm = texture(uLightmap, LightmapUv());
+    diffuse += lm.rgb * lm.rgb * LIGHTMAP_RANGE + uSunColor * (lm.a * shadow);
+#else
     diffuse += uSunColor * (Wrap(ndl) * shadow);
     vec3 h = normalize(l + v);
     specular += uSunColor * (pow(max(dot(n, h), 0.0), shininess) * step(0.0, ndl) * shadow * (0.25 + gloss));
+#endif
 
 #ifdef PER_PIXEL_LIGHTS
     for (int k = 0; k < 8; ++k) {

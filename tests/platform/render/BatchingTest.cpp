@@ -148,3 +148,20 @@ TEST_F(Batching, EachObjectGetsTheLightsThatReachIt) {
     plan = Plan(cam);
     EXPECT_EQ(lightsOf(far->ResolvedMesh()), std::vector<FrameLight::Kind>({FrameLight::Kind::Spot}));
 }
+
+TEST_F(Batching, DistantRoundSceneryDrawsACoarserShapeWithTheSameBounds) {
+    Camera* cam = AddCamera({0, 1, -5});
+    MeshRenderer* nearTree = AddMesh("Sphere", {0, 1, 5});
+    MeshRenderer* farTree = AddMesh("Sphere", {0, 1, 150});  // past 90 m on Medium, within its 300 m
+    farTree->color = Color{0, 1, 0, 1};
+    FramePlan plan = Plan(cam);
+    const Mesh* full = nearTree->ResolvedMesh();
+    const Mesh* coarse = nullptr;
+    for (const DrawBatch& b : plan.opaque)
+        if (b.mesh != full) coarse = b.mesh;
+    ASSERT_NE(coarse, nullptr) << "the far sphere has its own, coarser batch";
+    EXPECT_LT(coarse->TriangleCount() * 2, full->TriangleCount());
+    EXPECT_EQ(coarse->GetBounds().min, full->GetBounds().min);
+    EXPECT_EQ(coarse->GetBounds().max, full->GetBounds().max);
+    EXPECT_EQ(plan.triangles, full->TriangleCount() + coarse->TriangleCount());
+}

@@ -1,0 +1,32 @@
+#pragma once
+// Scales the 3D view between 50 % and 100 % of the window to hold a frame time. It steps down
+// quickly when frames run long and climbs back slowly: straight away when there is clear headroom,
+// otherwise by trying a step up now and then (with a display's vsync a frame that fits shows no
+// headroom) and waiting twice as long after each try that did not hold. Frames of a hitch (a
+// scene load) are ignored.
+
+namespace kora {
+
+class DynamicResolution {
+public:
+    static constexpr float kMinScale = 0.5f, kMaxScale = 1.0f;
+
+    explicit DynamicResolution(float targetMs = 1000.0f / 60.0f) : targetMs_(targetMs) {}
+    void SetTarget(float targetMs) { targetMs_ = targetMs > 0 ? targetMs : targetMs_; }
+    // One finished frame's time (ms); returns the scale for the next one.
+    float Update(float frameMs);
+    float Scale() const { return scale_; }
+    void Reset(float scale = kMaxScale);
+
+private:
+    float targetMs_;
+    float scale_ = kMaxScale;
+    float smoothedMs_ = -1;     // < 0 until the first frame after a change
+    int framesSinceChange_ = 0;
+    int probeWait_ = kFirstProbeWait;
+    bool probing_ = false;      // the last change was a step up that has yet to prove itself
+    static constexpr int kSettleFrames = 20;     // after a change, before judging again
+    static constexpr int kFirstProbeWait = 180;  // frames at the target before trying a step up
+};
+
+}  // namespace kora

@@ -1,0 +1,45 @@
+#include <gtest/gtest.h>
+
+#include "platform/render/DynamicResolution.h"
+
+using namespace kora;
+
+namespace {
+// Runs `frames` frames whose time follows the pixel count: `fullMs` at scale 1.
+float Frames(DynamicResolution& d, int frames, float fullMs, float fixedMs = 0) {
+    for (int i = 0; i < frames; ++i) d.Update(fixedMs + (fullMs - fixedMs) * d.Scale() * d.Scale());
+    return d.Scale();
+}
+}  // namespace
+
+TEST(DynamicResolution, StepsDownToHoldTheTargetAndNeverBelowHalf) {
+    DynamicResolution d(16.7f);
+    EXPECT_LT(Frames(d, 600, 30), 0.85f);
+    EXPECT_GE(d.Scale(), 0.5f);
+    float frame = 30 * d.Scale() * d.Scale();
+    EXPECT_LT(frame, 16.7f * 1.15f) << "it holds the target once settled";
+
+    DynamicResolution hopeless(16.7f);
+    EXPECT_EQ(Frames(hopeless, 2000, 200), DynamicResolution::kMinScale);
+}
+
+TEST(DynamicResolution, ClimbsBackWithHeadroomAndDoesNotFlickerAroundTheTarget) {
+    DynamicResolution d(16.7f);
+    Frames(d, 600, 30);
+    EXPECT_EQ(Frames(d, 600, 8), 1.0f) << "a light scene goes back to full size";
+
+    // Just over budget at full size: one step down, then no oscillation between two sizes.
+    DynamicResolution edge(16.7f);
+    int changes = 0;
+    float last = edge.Scale();
+    for (int i = 0; i < 6000; ++i) {
+        edge.Update(19.0f * edge.Scale() * edge.Scale());
+        if (edge.Scale() != last) ++changes, last = edge.Scale();
+    }
+    EXPECT_LT(edge.Scale(), 1.0f);
+    EXPECT_LE(changes, 12) << "a failed try up waits twice as long before the next";
+
+    DynamicResolution hitch(16.7f);
+    hitch.Update(900);  // a scene load
+    EXPECT_EQ(Frames(hitch, 100, 10), 1.0f);
+}
