@@ -1,0 +1,39 @@
+#pragma once
+// std::from_chars for floats, where the C++ library lacks it (the browser build's libc++): the same
+// contract (no locale, no leading spaces or '+', `ptr` just past the number) through strtof on a
+// copy. Everywhere else it is std::from_chars itself.
+
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <string>
+#include <system_error>
+
+namespace kora {
+
+inline std::from_chars_result FromChars(const char* first, const char* last, float& value) {
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+    return std::from_chars(first, last, value);
+#else
+    const std::string text(first, last);
+    if (text.empty() || text[0] == '+' || text[0] == ' ' || (text[0] >= '\t' && text[0] <= '\r') ||
+        text.find_first_of("xX") != std::string::npos)  // from_chars reads no hexadecimal prefix
+        return {first, std::errc::invalid_argument};
+    char* end = nullptr;
+    errno = 0;
+    const float parsed = std::strtof(text.c_str(), &end);
+    if (end == text.c_str()) return {first, std::errc::invalid_argument};
+    const char* ptr = first + (end - text.c_str());
+    if (errno == ERANGE) return {ptr, std::errc::result_out_of_range};
+    value = parsed;
+    return {ptr, std::errc()};
+#endif
+}
+
+// Integers: std::from_chars has them everywhere.
+template <typename Int>
+std::from_chars_result FromChars(const char* first, const char* last, Int& value) {
+    return std::from_chars(first, last, value);
+}
+
+}  // namespace kora
