@@ -23,6 +23,7 @@
 #include "platform/services/Device.h"
 #endif
 #ifdef HAS_KORA_UI
+#include "platform/ui/Selectable.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiSystem.h"
 #endif
@@ -38,8 +39,9 @@ extern "C" void kora_web_report() {
 }
 
 // Where an active object of the interface is on screen, for a page that drives the game with real
-// taps (the browser smoke test): {"found":true,"x":..,"y":..,"w":..,"h":..} in window pixels from
-// the top-left, or {"found":false}.
+// taps (the browser smoke test): {"found":true,"x":..,"y":..,"w":..,"h":..,"clickable":..} in window
+// pixels from the top-left ("clickable": a press at its centre would reach its own button, nothing
+// covers it), or {"found":false}.
 extern "C" const char* kora_web_locate(const char* path) {
     static std::string answer;
     nlohmann::json line;
@@ -52,6 +54,8 @@ extern "C" const char* kora_web_locate(const char* path) {
                                                            ui->ScreenRectOf(*object, r)) {
             line["found"] = true;
             line["x"] = r.x, line["y"] = r.y, line["w"] = r.w, line["h"] = r.h;
+            const kora::Selectable* own = object->GetComponent<kora::Selectable>();
+            line["clickable"] = own && ui->HitTest(r.Center()).selectable == own;
         }
     }
 #endif

@@ -99,13 +99,14 @@ class Page:
             f.write(base64.b64decode(data["data"]))
         return path
 
-    async def locate(self, path, seconds=10):
-        """The centre of an active interface object, in CSS pixels."""
+    async def locate(self, path, seconds=10, clickable=True):
+        """The centre of an active interface object, in CSS pixels; by default once a press there
+        would reach it (no loading panel or fade over it)."""
         deadline = time.monotonic() + seconds
         while True:
             answer = json.loads(await self.evaluate(
                 f"Module.ccall('kora_web_locate', 'string', ['string'], [{json.dumps(path)}])"))
-            if answer["found"]:
+            if answer["found"] and (answer["clickable"] or not clickable):
                 ratio = await self.evaluate("window.devicePixelRatio") or 1
                 return ((answer["x"] + answer["w"] / 2) / ratio, (answer["y"] + answer["h"] / 2) / ratio)
             if time.monotonic() > deadline:
@@ -116,7 +117,15 @@ class Page:
         point = [{"x": x, "y": y, "id": 1, "radiusX": 4, "radiusY": 4, "force": 1}]
         await self.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=point)
         await asyncio.sleep(hold)
+        # A slow software renderer may draw fewer frames than a person's tap is long: the finger
+        # stays down for a few of the page's frames whatever their rate, so the game sees it held.
+        await self.frames(3)
         await self.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+        await self.frames(2)
+
+    async def frames(self, count):
+        script = "new Promise(r => { let n = %d; const f = () => (--n > 0 ? requestAnimationFrame(f) : r(1)); requestAnimationFrame(f); })" % count
+        await self.call("Runtime.evaluate", expression=script, awaitPromise=True)
 
     async def tap(self, path, wait_after=0.8):
         x, y = await self.locate(path)
