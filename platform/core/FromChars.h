@@ -11,14 +11,18 @@
 
 namespace kora {
 
-inline std::from_chars_result FromChars(const char* first, const char* last, float& value) {
-#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
-    return std::from_chars(first, last, value);
-#else
+namespace detail {
+// The stand-in itself, compiled everywhere so its contract can be checked against the real one.
+inline std::from_chars_result StrtofFromChars(const char* first, const char* last, float& value) {
     const std::string text(first, last);
-    if (text.empty() || text[0] == '+' || text[0] == ' ' || (text[0] >= '\t' && text[0] <= '\r') ||
-        text.find_first_of("xX") != std::string::npos)  // from_chars reads no hexadecimal prefix
+    if (text.empty() || text[0] == '+' || text[0] == ' ' || (text[0] >= '\t' && text[0] <= '\r'))
         return {first, std::errc::invalid_argument};
+    // from_chars reads no hexadecimal prefix: "0x1p3" is the number 0 followed by "x1p3".
+    const size_t sign = text[0] == '-' ? 1 : 0;
+    if (text.size() > sign + 1 && text[sign] == '0' && (text[sign + 1] == 'x' || text[sign + 1] == 'X')) {
+        value = sign ? -0.0f : 0.0f;
+        return {first + sign + 1, std::errc()};
+    }
     char* end = nullptr;
     errno = 0;
     const float parsed = std::strtof(text.c_str(), &end);
@@ -27,6 +31,14 @@ inline std::from_chars_result FromChars(const char* first, const char* last, flo
     if (errno == ERANGE) return {ptr, std::errc::result_out_of_range};
     value = parsed;
     return {ptr, std::errc()};
+}
+}  // namespace detail
+
+inline std::from_chars_result FromChars(const char* first, const char* last, float& value) {
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+    return std::from_chars(first, last, value);
+#else
+    return detail::StrtofFromChars(first, last, value);
 #endif
 }
 

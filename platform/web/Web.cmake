@@ -20,6 +20,7 @@ add_compile_options(-Wno-deprecated-experimental-coroutine)
 # kora_web_program(TARGET): the link options that make TARGET the page.
 function(kora_web_program target)
   set(web ${CMAKE_SOURCE_DIR}/platform/web)
+  set(fonts /usr/share/fonts/truetype/dejavu)
   set_target_properties(${target} PROPERTIES SUFFIX ".html")
   target_link_options(${target} PRIVATE
     -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sFULL_ES3=1
@@ -29,6 +30,8 @@ function(kora_web_program target)
     "-sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString"
     "SHELL:--shell-file ${web}/shell.html" "SHELL:--pre-js ${web}/pre.js"
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
-    "SHELL:--preload-file /usr/share/fonts/truetype/dejavu@/usr/share/fonts/truetype/dejavu")
+    # The two faces the interface names, where the font library looks for them.
+    "SHELL:--preload-file ${fonts}/DejaVuSans.ttf@${fonts}/DejaVuSans.ttf"
+    "SHELL:--preload-file ${fonts}/DejaVuSans-Bold.ttf@${fonts}/DejaVuSans-Bold.ttf")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${web}/shell.html ${web}/pre.js)
 endfunction()
