@@ -3,7 +3,8 @@
 # fonts). Installs what it needs (the compiler, Debian's source entry and the source packages,
 # chromium and python3-websockets for the browser test), builds the libraries once from Debian's
 # sources into a prefix in the cache folder, outside the clone, and reuses it while the package
-# versions, the compiler and the recipe (tools/web/build-deps.sh) are the same.
+# versions, the compiler and the recipe (tools/web/build-deps.sh) are the same; a compiler cache in
+# the same folder keeps the game's own objects for the next build.
 #   tools/build-web.sh            # KORA_WEB_CACHE (default /var/cache/kora-web), KORA_WEB_JOBS
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,7 +13,7 @@ jobs=${KORA_WEB_JOBS:-$(nproc)}
 sudo_cmd=""
 [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
 
-packages=(emscripten tcl dpkg-dev cmake ninja-build pkg-config nlohmann-json3-dev libstb-dev libgl-dev
+packages=(emscripten tcl dpkg-dev cmake ninja-build pkg-config ccache nlohmann-json3-dev libstb-dev libgl-dev
           fonts-dejavu-core chromium python3-websockets)
 missing=()
 for p in "${packages[@]}"; do
@@ -20,9 +21,15 @@ for p in "${packages[@]}"; do
 done
 # The source packages come through a deb-src entry: a copy of the system's Debian entries.
 src_list=/etc/apt/sources.list.d/kora-web-src.sources
-if [ ! -f "$src_list" ]; then
-  echo "Adding Debian's source entry: $src_list"
-  sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources | $sudo_cmd tee "$src_list" >/dev/null
+if [ ! -f "$src_list" ] && [ ! -f "${src_list%.sources}.list" ]; then
+  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+    echo "Adding Debian's source entry: $src_list"
+    sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources | $sudo_cmd tee "$src_list" >/dev/null
+  else  # the one-line format
+    src_list=${src_list%.sources}.list
+    echo "Adding Debian's source entry: $src_list"
+    sed -n 's/^deb /deb-src /p' /etc/apt/sources.list | $sudo_cmd tee "$src_list" >/dev/null
+  fi
   $sudo_cmd apt-get update -qq
 elif ((${#missing[@]})); then
   $sudo_cmd apt-get update -qq
@@ -50,6 +57,8 @@ fi
 
 echo "== building the game for the browser"
 export KORA_WEB_PREFIX=$prefix
+# The compiler cache sits beside the libraries: a fresh clone compiles only what changed.
+export EM_COMPILER_WRAPPER=ccache CCACHE_DIR=$cache/ccache CCACHE_BASEDIR=$PWD CCACHE_MAXSIZE=2G
 emcmake cmake --preset web >/dev/null
 cmake --build --preset web -j "$jobs"
 ls -l build/web/kora.html build/web/kora.js build/web/kora.wasm build/web/kora.data

@@ -14,14 +14,14 @@ cd "$work"
 apt-get source -qq libsdl2 bullet sqlite3 imgui >fetch.log 2>&1 || { cat fetch.log; exit 1; }
 
 echo "-- SDL2"
-emcmake cmake -S libsdl2-*/ -B sdl2-build -G Ninja -DCMAKE_BUILD_TYPE=Release \
+emcmake cmake -S libsdl2-[0-9]*/ -B sdl2-build -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_INSTALL_PREFIX="$prefix" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
   -DSDL_THREADS=OFF >sdl2-configure.log 2>&1 || { tail -40 sdl2-configure.log; exit 1; }
 cmake --build sdl2-build -j "$jobs" >/dev/null
 cmake --install sdl2-build >/dev/null
 
 echo "-- Bullet"
-emcmake cmake -S bullet-*/ -B bullet-build -G Ninja -DCMAKE_BUILD_TYPE=Release \
+emcmake cmake -S bullet-[0-9]*/ -B bullet-build -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF -DUSE_DOUBLE_PRECISION=OFF \
   -DBUILD_BULLET2_DEMOS=OFF -DBUILD_CPU_DEMOS=OFF -DBUILD_OPENGL3_DEMOS=OFF -DBUILD_EXTRAS=OFF \
   -DBUILD_UNIT_TESTS=OFF -DBUILD_PYBULLET=OFF -DBUILD_BULLET3=OFF -DINSTALL_LIBS=ON \
@@ -33,7 +33,7 @@ for lib in BulletSoftBody BulletDynamics BulletCollision LinearMath; do
   [ -f "$prefix/lib/lib$lib.a" ] || cp "$(find bullet-build -name "lib$lib.a" | head -1)" "$prefix/lib/"
 done
 mkdir -p "$prefix/include/bullet"  # every header, in its folder, as the Debian package has them
-(cd bullet-*/src && find . -name '*.h' -exec cp --parents {} "$prefix/include/bullet/" \;)
+(cd bullet-[0-9]*/src && find . -name '*.h' -exec cp --parents {} "$prefix/include/bullet/" \;)
 cat >"$prefix/lib/pkgconfig/bullet.pc" <<PC
 prefix=$prefix
 Name: bullet
@@ -44,7 +44,7 @@ Cflags: -I\${prefix}/include/bullet
 PC
 
 echo "-- SQLite"
-(cd sqlite3-*/ && mkdir -p ../sqlite-gen && cd ../sqlite-gen && ../sqlite3-*/configure --disable-tcl >configure.log 2>&1 \
+(mkdir -p sqlite-gen && cd sqlite-gen && ../sqlite3-[0-9]*/configure --disable-tcl >configure.log 2>&1 \
   && make sqlite3.c >make.log 2>&1) || { tail -30 sqlite-gen/*.log; exit 1; }
 emcc -O2 -c sqlite-gen/sqlite3.c -o sqlite3.o -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION \
   -DSQLITE_DEFAULT_LOCKING_MODE=1  # one page, one connection: the WAL index lives in memory, no shared map
@@ -70,7 +70,7 @@ Version: 0.0
 Libs: -L\${prefix}/lib -lstb
 Cflags: -I\${prefix}/include/stb -I\${prefix}/include
 PC
-imgui=$(echo "$work"/imgui-*/)
+imgui=$(echo "$work"/imgui-[0-9]*/)
 mkdir -p "$prefix/include/imgui/backends" imgui-obj
 imflags=(-O2 -w -I"$imgui" -I"$prefix/include" -I"$prefix/include/SDL2"
   -DIMGUI_DISABLE_STB_RECT_PACK_IMPLEMENTATION "-DIMGUI_STB_RECT_PACK_FILENAME=<stb/stb_rect_pack.h>"
