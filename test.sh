@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the unit, scene and end-to-end tests, the
 # same tests under AddressSanitizer and UndefinedBehaviorSanitizer, the services tests under
-# ThreadSanitizer, a bounded fuzzing run of the scene loader and the window smoke test under Xvfb. `./test.sh quick` runs only the first of these.
+# ThreadSanitizer, a bounded fuzzing run of the scene loader, the window smoke test under Xvfb and the
+# browser build's smoke test in headless Chromium. `./test.sh quick` runs only the first of these.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-deps.sh
@@ -32,4 +33,7 @@ if [ -x tests/smoke/window_smoke.sh ]; then
   echo "== window smoke test (Xvfb)"
   tests/smoke/window_smoke.sh build/dev/kora
 fi
+
+echo "== the game in a browser (headless Chromium)"
+tests/web/web_stage.sh build/dev/kora
 echo "== all tests passed"

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/anim/Tween.h"
+#include "platform/core/FromChars.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/ui/Slider.h"
@@ -37,10 +38,6 @@ Routine FillBar(Handle<Slider> bar, Handle<Text> label, float seconds) {
     if (Text* t = label.Get()) t->text = " " + ShortestDecimal(bar ? bar->Value() : 0.0f) + " %";
 }
 
-std::string ShortestDecimal(float value) {
-    char buf[32];
-    const auto result = std::to_chars(buf, buf + sizeof buf, value);
-    return std::string(buf, result.ptr);
-}
+std::string ShortestDecimal(float value) { return kora::ShortestDecimal(value); }
 
 }  // namespace kora::LoadingDisplay

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/core/FromChars.h"
+
 namespace kora {
 namespace {
 
@@ -199,7 +201,7 @@ std::optional<TouchLayout> TouchLayout::Parse(std::string_view text, std::string
             if (end == std::string_view::npos)
                 return fail("expected " + std::to_string(Count) + " boxes of x,y,w,h");
             std::string_view item = text.substr(pos, end - pos);
-            auto [ptr, ec] = std::from_chars(item.data(), item.data() + item.size(), *v[k]);
+            auto [ptr, ec] = FromChars(item.data(), item.data() + item.size(), *v[k]);
             if (ec != std::errc() || ptr != item.data() + item.size() || item.empty())
                 return fail("\"" + std::string(item.substr(0, 20)) + "\" is not a number");
             if (!std::isfinite(*v[k]) || *v[k] < -1 || *v[k] > 2)

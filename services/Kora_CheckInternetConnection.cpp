@@ -43,8 +43,7 @@ bool Kora_CheckInternetConnection::CheckConnection(const std::string& address, c
 
 Kora_CheckInternetConnection::~Kora_CheckInternetConnection() {
     if (!probe_) return;
-    probe_->cancel = true;  // a game that quits mid-probe does not wait out the time-out
-    if (probe_->thread.joinable()) probe_->thread.join();
+    probe_.reset();  // cancelled: a game that quits mid-probe does not wait out the time-out
     --probing_;
 }
 
@@ -55,17 +54,12 @@ void Kora_CheckInternetConnection::OnCreated() {
         const Kora_CheckInternetConnection* checker = Instance();
         return checker && checker->hasConnection;
     });
-    probe_ = std::make_unique<Probe>();
+    probe_ = std::make_unique<HttpRequest>(ProbeAddress(), kTimeoutMilliseconds);
     ++probing_;
-    Probe* p = probe_.get();
-    p->thread = std::thread([p, address = ProbeAddress()] {
-        p->result = CheckConnection(address, &p->cancel);
-        p->done = true;
-    });
 }
 
 void Kora_CheckInternetConnection::OnFrame() {
-    if (probe_ && probe_->done) Finish();
+    if (probe_ && probe_->Done()) Finish();
 }
 
 void Kora_CheckInternetConnection::WaitForProbe() {
@@ -73,8 +67,7 @@ void Kora_CheckInternetConnection::WaitForProbe() {
 }
 
 void Kora_CheckInternetConnection::Finish() {
-    probe_->thread.join();
-    hasConnection = probe_->result;
+    hasConnection = probe_->Wait().status == 200;
     probe_.reset();
     --probing_;
     if (!hasConnection) Owner().SetActive(false);

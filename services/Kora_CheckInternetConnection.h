@@ -6,7 +6,7 @@
 // The probe address is the stored text "ConnectivityProbeAddress" (kDefaultProbeAddress when
 // empty); only a 200 answer counts as connected, within kTimeoutMilliseconds.
 //
-// Where the player could see it: the request itself runs on a thread of its own, so a checker
+// Where the player could see it: the request itself runs on its own (HttpRequest), so a checker
 // placed in the splash scene probes behind the loading bar (the splash holds the menu until
 // Probing() is false). Whoever asks Instance() while the probe is still out waits for it on the
 // main thread, as long as it takes (at most the time-out): the answer read after Instance() is
@@ -15,10 +15,10 @@
 #include <atomic>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "platform/core/Component.h"
 #include "platform/core/Handle.h"
+#include "platform/services/HttpRequest.h"
 
 namespace kora {
 
@@ -50,15 +50,9 @@ public:
     void WaitForProbe();
 
 private:
-    struct Probe {
-        std::atomic<bool> done{false};
-        std::atomic<bool> cancel{false};
-        bool result = false;  // written by the probe thread before `done`
-        std::thread thread;
-    };
     void Finish();
 
-    std::unique_ptr<Probe> probe_;
+    std::unique_ptr<HttpRequest> probe_;
     static Handle<Kora_CheckInternetConnection> instance_;
     static std::atomic<int> probing_;
 };

@@ -93,8 +93,8 @@ int RunHeadless(const Options& o) {
         std::nth_element(sorted.begin(), sorted.begin() + k, sorted.end());
         line["frameUsP99"] = sorted[k];
     }
-    for (const auto& [key, value] : RunReport::All())
-        std::visit([&](const auto& v) { line[key] = v; }, value);
+    for (const auto& entry : RunReport::All())  // not a structured binding: lambdas capture it portably
+        std::visit([&](const auto& v) { line[entry.first] = v; }, entry.second);
     std::printf("%s\n", line.dump().c_str());
     std::fflush(stdout);
     return scriptDone ? exitCode : 0;

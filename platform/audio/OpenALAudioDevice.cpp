@@ -5,7 +5,12 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#ifdef __EMSCRIPTEN__
+// The page's OpenAL has no extensions header and no loopback mixer: recordings are a desktop tool.
+using LPALCRENDERSAMPLESSOFT = void (*)(ALCdevice*, ALCvoid*, ALCsizei);
+#else
 #include <AL/alext.h>
+#endif
 
 #include <cstdio>
 
@@ -104,6 +109,11 @@ public:
     // appends them to a WAV file, so a recording follows the game's clock exactly, however fast the
     // game runs.
     bool OpenToFile(const std::string& path, std::string& error) {
+#ifdef __EMSCRIPTEN__
+        (void)path;
+        error = "the browser's OpenAL cannot mix to a file";
+        return false;
+#else
         auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
         render_ = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
         if (!openLoopback || !render_) {
@@ -131,6 +141,7 @@ public:
         if (!TakeVoices(error)) return false;
         Logf("Audio: recording to \"%s\"", path.c_str());
         return true;
+#endif
     }
 
     bool TakeVoices(std::string& error) {

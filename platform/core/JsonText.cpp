@@ -3,7 +3,12 @@
 #include <nlohmann/json.hpp>
 
 #include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
+
+#include "platform/core/FromChars.h"
 
 namespace kora::JsonText {
 namespace {
@@ -89,14 +94,11 @@ std::vector<std::string> Tokens(std::string_view pointer) {
     return out;
 }
 
+// Numbers that came from 32-bit floats read back as floats: 0.1, not 0.10000000149011612.
 std::string FormatNumber(const nlohmann::json& v) {
-    char buf[64];
     if (v.is_number_integer()) return v.dump();
     const double d = v.get<double>();
-    const float f = static_cast<float>(d);
-    std::to_chars_result r = static_cast<double>(f) == d ? std::to_chars(buf, buf + sizeof buf, f)
-                                                         : std::to_chars(buf, buf + sizeof buf, d);
-    return std::string(buf, r.ptr);
+    return ShortestDecimal(d, static_cast<double>(static_cast<float>(d)) == d);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -26,7 +27,10 @@ public:
         int layer = 0;
         std::string texture;
         bool castShadows = true;
-        auto operator<=>(const CellKey&) const = default;
+        bool operator==(const CellKey&) const = default;
+        bool operator<(const CellKey& o) const {  // spelled out: not every C++ library orders strings with <=>
+            return std::tie(x, z, layer, texture, castShadows) < std::tie(o.x, o.z, o.layer, o.texture, o.castShadows);
+        }
     };
     struct Cell {
         CellKey key;

@@ -1,6 +1,9 @@
 #include "platform/render/Window.h"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +15,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/detail/DesktopFullscreen.h"
 #include "platform/render/detail/SdlInput.h"
+#include "platform/render/detail/WebTilt.h"
 
 namespace kora {
 
@@ -40,8 +44,8 @@ std::unique_ptr<Window> Window::Create(const std::string& title, int width, int 
     std::unique_ptr<Window> w(new Window());
     w->pads_ = std::make_unique<Pads>();
     w->translator_ = std::make_unique<detail::SdlInput>();
-#if defined(__ANDROID__)
-    w->es_ = true;
+#if defined(__ANDROID__) || defined(__EMSCRIPTEN__)
+    w->es_ = true;  // WebGL 2 is GL ES 3.0
 #else
     const char* env = std::getenv("KORA_GLES");
     w->es_ = options.glEs || (env && std::string(env) == "1");
@@ -58,6 +62,14 @@ std::unique_ptr<Window> Window::Create(const std::string& title, int width, int 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (options.hidden) flags |= SDL_WINDOW_HIDDEN;
+#ifdef __EMSCRIPTEN__
+    // The page lays the canvas out (the whole view); the window takes its size in CSS pixels and
+    // SDL scales the drawable by the device pixel ratio, and follows the page when it resizes.
+    double cssWidth = 0, cssHeight = 0;
+    if (emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight) == EMSCRIPTEN_RESULT_SUCCESS &&
+        cssWidth >= 1 && cssHeight >= 1)
+        width = static_cast<int>(cssWidth), height = static_cast<int>(cssHeight);
+#endif
     width = std::clamp(width, 64, 16384);
     height = std::clamp(height, 64, 16384);
     SDL_Window* sw = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
@@ -197,6 +209,7 @@ void Window::PollEvents(Input& input) {
         }
     }
     translator_->EndFrame(input);
+    if (Vector3 g; detail::ReadWebTilt(g)) input.SetAcceleration(g, true);
 }
 
 }  // namespace kora

@@ -12,6 +12,7 @@
 #include "platform/core/Log.h"
 #include "platform/services/Device.h"
 #include "platform/services/ServiceRecord.h"
+#include "platform/services/WebPage.h"
 
 extern char** environ;
 
@@ -88,6 +89,12 @@ std::string HostProblem(std::string_view authority) {
 }  // namespace
 
 bool AddressOpener::Launch(const std::string& address) {
+#ifdef __EMSCRIPTEN__
+    // In the browser the page opens it: a new tab, with nothing of this page handed over.
+    if (detail::OpenInNewTab(address)) return true;
+    Log("AddressOpener: the browser did not open a new tab");
+    return false;
+#else
     // argv is built here, not by a shell: the address is one argument, whatever it holds.
     std::string program = "xdg-open";
     char* argv[] = {program.data(), const_cast<char*>(address.c_str()), nullptr};
@@ -104,6 +111,7 @@ bool AddressOpener::Launch(const std::string& address) {
         }
     }).detach();
     return true;
+#endif
 }
 
 std::string AddressOpener::Problem(std::string_view address) {

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/core/Log.h"
+#include "platform/services/WebPage.h"
 
 namespace kora {
 namespace {
@@ -203,6 +204,13 @@ bool Device::OpenAddress(std::string_view address) {
         Log("OpenAddress (headless, not opened): " + url);
         return true;
     }
+#ifdef __EMSCRIPTEN__
+    if (!detail::OpenInNewTab(url)) {
+        Log("OpenAddress: the browser did not open \"" + url + "\"");
+        return false;
+    }
+    return true;
+#endif
     if (SDL_OpenURL(url.c_str()) != 0) {
         Log("OpenAddress: could not open \"" + url + "\": " + SDL_GetError());
         return false;

@@ -1,11 +1,21 @@
 #include "platform/services/HttpClient.h"
 
+#ifndef __EMSCRIPTEN__
 #include <curl/curl.h>
+#endif
 
 #include <mutex>
 
 namespace kora {
 
+#ifdef __EMSCRIPTEN__
+// The page cannot block on a request: a blocking GET has no answer there (HttpRequest fetches).
+HttpResult HttpClient::Get(const std::string&, long, const std::atomic<bool>*) {
+    HttpResult result;
+    result.error = "unavailable (the browser cannot wait for an answer)";
+    return result;
+}
+#else
 namespace {
 
 struct Transfer {
@@ -73,5 +83,6 @@ HttpResult HttpClient::Get(const std::string& address, long timeoutMilliseconds,
     curl_easy_cleanup(curl);
     return result;
 }
+#endif
 
 }  // namespace kora

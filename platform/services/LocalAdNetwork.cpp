@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <utility>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/eventloop.h>
+#endif
+
 namespace kora {
 
 LocalAdNetwork& LocalAdNetwork::Get() {
@@ -10,6 +14,33 @@ LocalAdNetwork& LocalAdNetwork::Get() {
     return network;
 }
 
+#ifdef __EMSCRIPTEN__
+// The page has no threads: events come from the browser's timers instead, one armed for each job,
+// on the main thread between frames. Listeners still hand their work to MainThreadExecutor, so the
+// game meets them at the same point of a frame as on desktop.
+LocalAdNetwork::LocalAdNetwork() : random_(std::random_device{}()) {}
+
+LocalAdNetwork::~LocalAdNetwork() = default;
+
+void LocalAdNetwork::Run() {
+    std::unique_lock lock(mutex_);
+    if (delivering_) return;  // a listener's own call came back here: the running pass sees its jobs
+    while (!stop_ && !jobs_.empty() && jobs_.top().due <= Clock::now()) {
+        Job job = jobs_.top();
+        jobs_.pop();
+        delivering_ = true;
+        lock.unlock();
+        job.run();
+        lock.lock();
+        delivering_ = false;
+    }
+}
+
+void LocalAdNetwork::ArmTimer(double delaySeconds) {
+    emscripten_set_timeout([](void* network) { static_cast<LocalAdNetwork*>(network)->Run(); },
+                           std::max(0.0, delaySeconds) * 1000.0 + 1.0, this);
+}
+#else
 LocalAdNetwork::LocalAdNetwork() : random_(std::random_device{}()), thread_([this] { Run(); }) {}
 
 LocalAdNetwork::~LocalAdNetwork() {
@@ -20,6 +51,9 @@ LocalAdNetwork::~LocalAdNetwork() {
     wake_.notify_all();
     thread_.join();
 }
+
+void LocalAdNetwork::ArmTimer(double) {}
+#endif
 
 void LocalAdNetwork::Configure(const Settings& settings) {
     std::lock_guard lock(mutex_);
@@ -176,13 +210,16 @@ void LocalAdNetwork::Reset() {
     presented_ = 0;
     jobs_ = {};
     settings_ = Settings{};
+#ifndef __EMSCRIPTEN__  // one thread in the page: nothing can be delivering beside this call
     idle_.wait(lock, [this] { return !delivering_; });
+#endif
 }
 
 void LocalAdNetwork::Schedule(double delaySeconds, std::function<void()> run) {
     auto due = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(delaySeconds));
     jobs_.push(Job{due, nextOrder_++, std::move(run)});
     wake_.notify_all();
+    ArmTimer(delaySeconds);
 }
 
 void LocalAdNetwork::Report(AdId id, AdEvent event, double delaySeconds) {
@@ -201,6 +238,7 @@ void LocalAdNetwork::Report(AdId id, AdEvent event, double delaySeconds) {
     });
 }
 
+#ifndef __EMSCRIPTEN__
 void LocalAdNetwork::Run() {
     std::unique_lock lock(mutex_);
     for (;;) {
@@ -225,5 +263,7 @@ void LocalAdNetwork::Run() {
         idle_.notify_all();
     }
 }
+
+#endif
 
 }  // namespace kora

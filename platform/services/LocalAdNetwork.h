@@ -119,7 +119,8 @@ private:
     void Report(AdId id, AdEvent event, double delaySeconds = 0);   // caller holds mutex_
     void FinishLoad(AdId id, int generation);
     void FinishWatching(AdId id, Clock::time_point shownAt);
-    void Run();
+    void Run();                            // desktop: the thread's loop; browser: delivers what is due
+    void ArmTimer(double delaySeconds);    // browser: a timer that runs Run; desktop: nothing
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;

@@ -31,6 +31,12 @@ bool Taken(const std::filesystem::path& path) {
 
 // rename() that fails instead of replacing an existing `to`. Returns 0 or an errno value.
 int RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
+#ifdef __EMSCRIPTEN__
+    // The page's file system has neither a no-replace rename nor hard links, and one page owns the
+    // folder: check, then rename.
+    if (Taken(to)) return EEXIST;
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+#else
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
     // The filesystem lacks RENAME_NOREPLACE: a hard link also refuses an existing name.
@@ -43,6 +49,7 @@ int RenameNoReplace(const std::filesystem::path& from, const std::filesystem::pa
     // very same new name could be overwritten.
     if (Taken(to)) return EEXIST;
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+#endif
 }
 
 std::string Stamp(std::chrono::system_clock::time_point now) {

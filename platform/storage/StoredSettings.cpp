@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "platform/core/Log.h"
+#include "platform/storage/DurableSync.h"
 #include "platform/storage/SettingsDatabase.h"
 
 namespace kora {
@@ -122,6 +123,8 @@ void StoredSettings::CommitGroup() {
 
 // Saves the current values of `keys` and of every earlier unsaved key in one transaction, so a
 // failed group still reaches the disk whole or not at all.
+bool StoredSettings::Saved() const { return unsaved_.empty() && !detail::DurableSyncPending(); }
+
 void StoredSettings::Save(std::vector<std::string> keys, bool patient) {
     keys.insert(keys.end(), unsaved_.begin(), unsaved_.end());
     std::sort(keys.begin(), keys.end());
@@ -134,6 +137,7 @@ void StoredSettings::Save(std::vector<std::string> keys, bool patient) {
     }
     std::string error;
     if (database_ && database_->Write(entries, error, patient)) {
+        if (!entries.empty()) detail::StartDurableSync();
         unsaved_.clear();
         saveError_.clear();
         if (failing_) Log("Stored settings: saving to " + database_->File().string() + " works again");

@@ -63,7 +63,8 @@ public:
 
     // True when every value written is on disk; false from a write that could not be saved until a
     // later save of it works.
-    bool Saved() const { return unsaved_.empty(); }
+    // In the browser a committed write counts once the page has copied it to IndexedDB.
+    bool Saved() const;
     // Why the last save failed (or why there is no file at all); empty while saving works.
     const std::string& SaveError() const { return saveError_; }
     // Tries again to save what is unsaved, without waiting for a lock held elsewhere; returns Saved().

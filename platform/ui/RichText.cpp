@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/core/FromChars.h"
 #include "platform/ui/Utf8.h"
 
 namespace kora::RichText {
@@ -48,7 +49,7 @@ bool ParseColor(std::string_view v, Color& out) {
 
 bool ParseSize(std::string_view v, float& out) {
     float f = 0;
-    auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), f);
+    auto [end, ec] = FromChars(v.data(), v.data() + v.size(), f);
     if (ec != std::errc() || end != v.data() + v.size() || !std::isfinite(f) || f <= 0 || f > 1000) return false;
     out = f;
     return true;

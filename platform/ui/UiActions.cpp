@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/core/FromChars.h"
+
 namespace kora {
 namespace {
 std::vector<UiActions::Action>& Table() {
@@ -59,7 +61,7 @@ bool UiActions::Convert(Param p, std::string_view text, Arg& out, std::string* e
         }
         case Param::Float: {
             float v = 0;
-            auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+            auto [end, ec] = FromChars(text.data(), text.data() + text.size(), v);
             if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v))
                 return fail();
             out = v;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/core/FileRead.h"
+#include "platform/core/FromChars.h"
 
 namespace kora {
 namespace {
@@ -36,7 +37,7 @@ bool TakeWord(std::string_view& rest, std::string& word) {
 
 bool Number(std::string_view s, float& out) {
     s = Trim(s);
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    auto [end, ec] = FromChars(s.data(), s.data() + s.size(), out);
     return !s.empty() && ec == std::errc() && end == s.data() + s.size() && std::isfinite(out);
 }
 
@@ -61,7 +62,7 @@ bool TakeHold(std::string_view& rest, float& seconds, bool& bad) {
         return false;
     }
     float value = 0;
-    auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
+    auto [end, ec] = FromChars(word.data(), word.data() + word.size(), value);
     if (ec != std::errc() || end != word.data() + word.size() || word.front() == '-' || word.front() == '+') return false;
     seconds = value * scale;
     bad = !std::isfinite(seconds) || seconds < 0 || seconds > kMaxHoldSeconds;
