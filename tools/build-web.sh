@@ -55,6 +55,12 @@ if [ ! -f "$prefix/complete" ]; then
   tools/web/build-deps.sh "$prefix" "$cache/work" "$jobs"
 fi
 
+# A prefix that was moved or copied (a cache restored elsewhere) still works: its pkg-config files
+# are pointed at where it is now.
+for pc in "$prefix"/lib/pkgconfig/*.pc; do
+  grep -qx "prefix=$prefix" "$pc" || sed -i "s|^prefix=.*|prefix=$prefix|" "$pc"
+done
+
 echo "== building the game for the browser"
 export KORA_WEB_PREFIX=$prefix
 # The compiler cache sits beside the libraries: a fresh clone compiles only what changed.
