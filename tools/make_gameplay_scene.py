@@ -558,7 +558,8 @@ def hud():
     stars = []
     for i in range(3):
         x = -32 - i * 64
-        stars.append(image(f"Slot{i + 1}", "Star", "#FFFFFF40", rect((1, 1), (1, 1), (1, 1), (x, -118), (56, 56)),
+        # Dark outlines of the stars still to find: a pale one vanished against the sky.
+        stars.append(image(f"Slot{i + 1}", "Star", "#0D0F1480", rect((1, 1), (1, 1), (1, 1), (x, -118), (56, 56)),
                            raycast=False))
     lit = []
     for i in range(3):
@@ -592,6 +593,22 @@ def hud():
         pedal("Gas", 1, (-32, 32), (128, 220), "Gas", "GAS"),
         pedal("Brake", 1, (-180, 32), (128, 160), "Brake", "BRAKE"),
     ]}
+
+
+def coin_pop_up():
+    """The "+1" each coin shows beside the coin box: a canvas of its own (a copy is made at the
+    scene's root), rising and fading, gone after a second. The template stays inactive; the pickup
+    wakes each copy."""
+    rise = {"name": "Rise", "curves": [
+        {"path": "Label", "component": "RectTransform", "property": "anchoredPosition.y", "ease": "easeOut",
+         "keys": [{"time": 0, "value": -52}, {"time": 0.8, "value": -4}]},
+        {"path": "Label", "component": "Text", "property": "color.a",
+         "keys": [{"time": 0, "value": 1}, {"time": 0.45, "value": 1}, {"time": 0.8, "value": 0}]}]}
+    label = text("Label", "+1", 40, rect((1, 1), (1, 1), (1, 1), (-236, -52), (120, 60)), "#FFD23F",
+                 align="middleRight")
+    o = canvas("CoinPopUp", 5, [label], active=False)
+    o["components"] += [{"type": "SimpleAnimation", "clips": [rise]}, {"type": "Kora_SelfDestroy"}]
+    return o
 
 
 def start_animation():
@@ -698,7 +715,7 @@ def main():
     for name in CARS:
         cars["children"].append({"name": name, "prefab": name, "active": False, "position": [0, 0.6, -6],
                                  "components": [{"type": "GetPoints", "particle": "Effects/CoinBurst",
-                                                 "coin25": "Effects/CoinPopUp"}]})
+                                                 "coin25": "CoinPopUp"}]})
     objects.append(cars)
     objects.append({"name": "Effects", "children": [
         # The burst template stays active (out of sight below the ground) so its copies play at once.
@@ -706,8 +723,8 @@ def main():
             {"type": "ParticleSystem", "looping": False, "duration": 0.5, "emissionRate": 0,
              "bursts": [{"time": 0, "count": 18}], "lifetime": 0.6, "startSpeed": 5, "startSize": 0.22,
              "startColor": [1, 0.85, 0.2, 1], "startColor2": [1, 1, 0.6, 1], "endColor": [1, 0.8, 0.2, 0],
-             "gravity": 1, "spreadAngle": 70, "additive": True, "sprite": "Spark"}]},
-        {"name": "CoinPopUp", "active": False}]})
+             "gravity": 1, "spreadAngle": 70, "additive": True, "sprite": "Spark"}]}]})
+    objects.append(coin_pop_up())
     objects.append({"name": "VehicleCam", "position": [0, 3, -14], "rotation": [10, 0, 0],
                     "components": [{"type": "Kora_VehicleCamera", "highwayCam": False, "distance": 7,
                                     "height": 2.8, "heightOffset": 0.9, "minimumFOV": 55, "maximumFOV": 70,
