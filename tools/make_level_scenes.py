@@ -298,7 +298,7 @@ def hud_canvas(star_pickups):
                             raycast=False, children=[image("Picked", "Star", GOLD, fill(), active=False, raycast=False)]))
     rating = []
     for k in range(3):
-        pos = (-32 - (2 - k) * 66, -120)
+        pos = (-32 - (2 - k) * 66, -152)
         rating.append(image("Star%d" % (k + 1), "Star", "#0D0F1470", rect((1, 1), (1, 1), (1, 1), pos, (58, 58)),
                             raycast=False, children=[
                                 image("Lit", "Star", GOLD, fill(), active=False, raycast=False),
@@ -326,7 +326,10 @@ def hud_canvas(star_pickups):
                 call("PauseCanvas/SkipDialog", "SetActive", "SceneObject", "true")], font=26, color="#9B5DE5"),
         image("Time", "RoundedPanel", PANEL, rect((0.5, 1), (0.5, 1), (0.5, 1), (0, -24), (220, 64)), children=[
             text("Label", " 0 Sec", 40, fill())]),
-        image("Score", "RoundedPanel", PANEL, rect((1, 1), (1, 1), (1, 1), (-32, -32), (196, 76)), children=[
+        button("Camera", "CAM", rect((0, 1), (0, 1), (0, 1), (282, -32), (88, 88)),
+               [call(hud, "switchCameraFunction", "HudCameraScript")], font=24, color="#3A3F4B", sprite="Circle"),
+        # Under the top-right banner the menu asks for, not behind it.
+        image("Score", "RoundedPanel", PANEL, rect((1, 1), (1, 1), (1, 1), (-32, -64), (196, 76)), children=[
             image("Icon", "Coin", "#FFC83D", rect((0, 0.5), (0, 0.5), (0, 0.5), (12, 0), (52, 52)), raycast=False),
             text("Amount", "0", 40, rect((0, 0), (1, 1), (1, 0.5), (-14, 0), (-78, 0)), align="middleRight")]),
         {"name": "Rating", "components": [fill()], "children": rating},
@@ -488,7 +491,9 @@ def level_scene(level):
                                 # Car number n of the camera is carousel index n (the stored "Vehicle"); the
                                 # first car, index 0, is its default target.
                                 {"type": "SmoothFollow", "distance": 7, "height": 2.8, "target": "Cars/Car1",
-                                 "vehicles": ["Cars/Car%d" % (k + 1) for k in range(1, len(CARS))]}]})
+                                 "vehicles": ["Cars/Car%d" % (k + 1) for k in range(1, len(CARS))]},
+                                # The HUD's camera button: close, the usual chase view (the start), high.
+                                {"type": "LevelCameraViews", "distances": [4.5, 7, 11], "heights": [1.8, 2.8, 5.5]}]})
 
     hud = {"name": "HUD", "components": [{
         "type": "HudCameraScript",
@@ -630,6 +635,10 @@ expect-pref Earning 0
 expect-pref TotalEarning 0
 click ResultCanvas/Panel/MainMenu
 wait 2.5
+# Back in the menu on the scene-per-level game's own screen, not the hub's entrance.
+wait 0.5
+expect-active LevelsCanvas/LevelsPerLevel
+expect-inactive MenuCanvas/Entrance
 quit
 """.format(cp=spot(s1, "Course/CheckPoint1"), crash=spot(s1, "Course/Crash1"), t1=after_checkpoint,
            t2=after_second_pass),
