@@ -554,17 +554,20 @@ def level_objects(index, spec, course):
 # ---------------------------------------------------------------- the scene
 
 def hud():
-    top_left = lambda x: rect((0, 1), (0, 1), (0, 1), (x, -28), (88, 88))
+    # The top row stays under the height of the banner at the top of the screen (50 units).
+    top_left = lambda x: rect((0, 1), (0, 1), (0, 1), (x, -56), (88, 88))
+    # Sound and vibration under pause and reset: beside them they met the clock on a standing screen.
+    second_row = lambda x: rect((0, 1), (0, 1), (0, 1), (x, -156), (88, 88))
     stars = []
     for i in range(3):
         x = -32 - i * 64
         # Dark outlines of the stars still to find: a pale one vanished against the sky.
-        stars.append(image(f"Slot{i + 1}", "Star", "#0D0F1480", rect((1, 1), (1, 1), (1, 1), (x, -118), (56, 56)),
+        stars.append(image(f"Slot{i + 1}", "Star", "#0D0F1480", rect((1, 1), (1, 1), (1, 1), (x, -146), (56, 56)),
                            raycast=False))
     lit = []
     for i in range(3):
         x = -32 - (2 - i) * 64
-        lit.append(image(f"Star{i + 1}", "Star", "#FFD23F", rect((1, 1), (1, 1), (1, 1), (x, -118), (56, 56)),
+        lit.append(image(f"Star{i + 1}", "Star", "#FFD23F", rect((1, 1), (1, 1), (1, 1), (x, -146), (56, 56)),
                          active=False, raycast=False))
     pedal = lambda name, anchor_x, pos, size, kind, label: {
         "name": name, "components": [rect((anchor_x, 0), (anchor_x, 0), (anchor_x, 0), pos, size),
@@ -577,13 +580,13 @@ def hud():
     return {"name": "GamePanel", "active": False, "components": [fill()], "children": [
         button("Pause", top_left(28), [call("PauseButton")], sprite="Circle", icon="Pause"),
         button("Reset", top_left(128), [call("ResetCarButton")], sprite="Circle", icon="ResetCar"),
-        button("Sound", top_left(228), [call("SoundButton")], sprite="Circle", colour="#3A3F4B", icon="SoundOn",
+        button("Sound", second_row(28), [call("SoundButton")], sprite="Circle", colour="#3A3F4B", icon="SoundOn",
                children=[strike("OffLine")]),
-        button("Vibrate", top_left(328), [call("VibrateButton")], sprite="Circle", colour="#3A3F4B",
+        button("Vibrate", second_row(128), [call("VibrateButton")], sprite="Circle", colour="#3A3F4B",
                children=[text("Glyph", "VIB", 24, fill()), strike("OffLine")]),
-        image("TimeBox", "RoundedPanel", DIM, rect((0.5, 1), (0.5, 1), (0.5, 1), (0, -64), (240, 80)), [
+        image("TimeBox", "RoundedPanel", DIM, rect((0.5, 1), (0.5, 1), (0.5, 1), (0, -60), (240, 80)), [
             text("Time", " 0Sec", 44, fill())], raycast=False),
-        image("CoinBox", "RoundedPanel", DIM, rect((1, 1), (1, 1), (1, 1), (-32, -28), (196, 76)), [
+        image("CoinBox", "RoundedPanel", DIM, rect((1, 1), (1, 1), (1, 1), (-32, -56), (196, 76)), [
             image("Icon", "Coin", "#FFC83D", rect((0, 0.5), (0, 0.5), (0, 0.5), (12, 0), (52, 52)), raycast=False),
             text("Amount", "0", 40, rect((0, 0), (1, 1), (1, 0.5), (-14, 0), (-78, 0)), align="middleRight")],
               raycast=False),
@@ -596,15 +599,15 @@ def hud():
 
 
 def coin_pop_up():
-    """The "+1" each coin shows beside the coin box: a canvas of its own (a copy is made at the
+    """The "+1" each coin shows under the coin box: a canvas of its own (a copy is made at the
     scene's root), rising and fading, gone after a second. The template stays inactive; the pickup
     wakes each copy."""
     rise = {"name": "Rise", "curves": [
         {"path": "Label", "component": "RectTransform", "property": "anchoredPosition.y", "ease": "easeOut",
-         "keys": [{"time": 0, "value": -52}, {"time": 0.8, "value": -4}]},
+         "keys": [{"time": 0, "value": -236}, {"time": 0.8, "value": -200}]},
         {"path": "Label", "component": "Text", "property": "color.a",
          "keys": [{"time": 0, "value": 1}, {"time": 0.45, "value": 1}, {"time": 0.8, "value": 0}]}]}
-    label = text("Label", "+1", 40, rect((1, 1), (1, 1), (1, 1), (-236, -52), (120, 60)), "#FFD23F",
+    label = text("Label", "+1", 40, rect((1, 1), (1, 1), (1, 1), (-40, -236), (120, 60)), "#FFD23F",
                  align="middleRight")
     o = canvas("CoinPopUp", 5, [label], active=False)
     o["components"] += [{"type": "SimpleAnimation", "clips": [rise]}, {"type": "Kora_SelfDestroy"}]

@@ -293,7 +293,7 @@ def hud_canvas(star_pickups):
     hud = "HUD"
     picked = []
     for k in range(star_pickups):
-        pos = (-((star_pickups - 1) * 26) + k * 52, -98)
+        pos = (-((star_pickups - 1) * 26) + k * 52, -134)
         picked.append(image("Slot%d" % (k + 1), "Star", "#0D0F1470", rect((0.5, 1), (0.5, 1), (0.5, 1), pos, (44, 44)),
                             raycast=False, children=[image("Picked", "Star", GOLD, fill(), active=False, raycast=False)]))
     rating = []
@@ -321,14 +321,14 @@ def hud_canvas(star_pickups):
         button("Pause", None, rect((0, 1), (0, 1), (0, 1), (32, -32), (88, 88)),
                [call(hud, "pauseFunction", "HudCameraScript")], sprite="Circle", icon=None) | {"children": [
                    image("Icon", "Pause", WHITE, rect((0, 0), (1, 1), (0.5, 0.5), (0, 0), (-52, -52)), raycast=False)]},
-        button("Skip", "SKIP", rect((0, 1), (0, 1), (0, 1), (136, -40), (130, 72)),
+        button("Skip", "SKIP", rect((0, 1), (0, 1), (0, 1), (134, -40), (108, 72)),
                [call(hud, "skipLevelButtonClick", "HudCameraScript"),
                 call("PauseCanvas/SkipDialog", "SetActive", "SceneObject", "true")], font=26, color="#9B5DE5"),
-        image("Time", "RoundedPanel", PANEL, rect((0.5, 1), (0.5, 1), (0.5, 1), (0, -24), (220, 64)), children=[
+        image("Time", "RoundedPanel", PANEL, rect((0.5, 1), (0.5, 1), (0.5, 1), (0, -60), (220, 64)), children=[
             text("Label", " 0 Sec", 40, fill())]),
-        button("Camera", "CAM", rect((0, 1), (0, 1), (0, 1), (282, -32), (88, 88)),
+        button("Camera", "CAM", rect((0, 1), (0, 1), (0, 1), (32, -136), (88, 88)),
                [call(hud, "switchCameraFunction", "HudCameraScript")], font=24, color="#3A3F4B", sprite="Circle"),
-        # Under the top-right banner the menu asks for, not behind it.
+        # The clock and the coin box stay under the banner the menu asks for (50 units high).
         image("Score", "RoundedPanel", PANEL, rect((1, 1), (1, 1), (1, 1), (-32, -64), (196, 76)), children=[
             image("Icon", "Coin", "#FFC83D", rect((0, 0.5), (0, 0.5), (0, 0.5), (12, 0), (52, 52)), raycast=False),
             text("Amount", "0", 40, rect((0, 0), (1, 1), (1, 0.5), (-14, 0), (-78, 0)), align="middleRight")]),
