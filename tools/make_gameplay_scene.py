@@ -702,6 +702,10 @@ def main():
                        "components": [{"type": "MeshRenderer", "mesh": "Box", "color": "#7ccf5a", "isStatic": True,
                                        "texture": "Grass", "tilingU": 120, "tilingV": 120,
                                        "castShadows": False}]}]},
+        # Past the ground's edge a car would fall for ever while the clock ran: the fall ends the play
+        # as a hazard does.
+        {"name": "OutOfBounds", "tag": "GameOver", "position": [0, -12, 150],
+         "components": [{"type": "BoxCollider", "size": [6000, 4, 6000], "isTrigger": True}]},
     ]
     level_records = []
     coin_counts = []

@@ -410,6 +410,10 @@ def level_scene(level):
                  "components": [{"type": "BoxCollider", "size": [r2(sx), 1, r2(sz)]}],
                  "children": [mesh("Visual", "Box", "#7CCF5A", (0, 0, 0), (r2(sx), 1, r2(sz)), texture="Grass",
                                    tilingU=int(sx / 10), tilingV=int(sz / 10), castShadows=False)]})
+    # Past the ground's edge a car would fall for ever while the clock ran: the fall ends the play as a
+    # crash does.
+    objs.append({"name": "OutOfBounds", "tag": "gameover", "position": [r2(cx), -12, r2(cz)],
+                 "components": [{"type": "BoxCollider", "isTrigger": True, "size": [r2(sx) + 4000, 4, r2(sz) + 4000]}]})
     objs.append(road_objects(course))
     objs.append(scenery(course, level, rng))
 
