@@ -267,7 +267,8 @@ def call(method, argument=None, target="GameManager", component="GameManager"):
 
 
 def button(name, r, calls, sprite="RoundedPanel", colour=ACCENT, label=None, icon=None, children=None,
-           label_size=30):
+           label_size=30, sound=False):
+    """sound: the button clicks by itself (for the operations that play no click of their own)."""
     kids = list(children or [])
     if icon and label:
         # A labelled icon button: the icon above, its word below.
@@ -284,7 +285,7 @@ def button(name, r, calls, sprite="RoundedPanel", colour=ACCENT, label=None, ico
     elif label:
         kids.append(text("Label", label, label_size, fill()))
     o = {"name": name, "components": [r, {"type": "Image", "sprite": sprite, "color": colour},
-                                      {"type": "Button", "onClick": calls}]}
+                                      {"type": "Button", "onClick": calls}] + ([{"type": "Kora_ButtonSound"}] if sound else [])}
     if kids:
         o["children"] = kids
     return o
@@ -316,7 +317,8 @@ def panel(name, title, rows, buttons, title_colour="#FFFFFF", size=(640, 520)):
     for i, (bname, icon, calls, colour) in enumerate(buttons):
         x = -total / 2 + w / 2 + i * (w + gap)
         kids.append(button(bname, rect((0.5, 0), (0.5, 0), (0.5, 0), (x, 36), (w, 110)), calls, colour=colour,
-                           icon=icon, label=bname.upper(), label_size=24))
+                           icon=icon, label=bname.upper(), label_size=24,
+                           sound=all(c["component"] == "SceneObject" for c in calls)))  # the manager clicks its own
     return {"name": name, "active": False, "components": [fill(), {"type": "Image", "sprite": "White",
                                                                    "color": "#00000080"}],
             "children": [image("Box", "RoundedPanel", PANEL, centred((0, 0), size), kids)]}
@@ -578,11 +580,11 @@ def hud():
             image("Icon", "ArrowLeft" if kind == "Left" else "ArrowRight", ACCENT,
                   rect((0, 0), (1, 1), (0.5, 0.5), (0, 0), (-68, -68)), raycast=False)]}
     return {"name": "GamePanel", "active": False, "components": [fill()], "children": [
-        button("Pause", top_left(28), [call("PauseButton")], sprite="Circle", icon="Pause"),
+        button("Pause", top_left(28), [call("PauseButton")], sprite="Circle", icon="Pause", sound=True),
         button("Reset", top_left(128), [call("ResetCarButton")], sprite="Circle", icon="ResetCar"),
-        button("Sound", second_row(28), [call("SoundButton")], sprite="Circle", colour="#3A3F4B", icon="SoundOn",
+        button("Sound", second_row(28), [call("SoundButton")], sprite="Circle", colour="#3A3F4B", icon="SoundOn", sound=True,
                children=[strike("OffLine")]),
-        button("Vibrate", second_row(128), [call("VibrateButton")], sprite="Circle", colour="#3A3F4B",
+        button("Vibrate", second_row(128), [call("VibrateButton")], sprite="Circle", colour="#3A3F4B", sound=True,
                children=[text("Glyph", "VIB", 24, fill()), strike("OffLine")]),
         image("TimeBox", "RoundedPanel", DIM, rect((0.5, 1), (0.5, 1), (0.5, 1), (0, -60), (240, 80)), [
             text("Time", " 0Sec", 44, fill())], raycast=False),
