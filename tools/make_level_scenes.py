@@ -546,12 +546,13 @@ def game_over_scene():
             text("Amount", " $ 0", 48, rect((0, 0), (1, 1), (0.5, 0.5), (30, 0), (-80, 0)), GOLD)]),
         text("BalanceNote", "Level coins go to your level balance.", 20,
              rect((0.5, 1), (0.5, 1), (0.5, 1), (0, -314), (560, 30)), "#FFFFFF90", outline=2),
+        # 24-point labels: at 26 "Restart" ran into its icon.
         button("Restart", "Restart", rect((0.5, 0), (0.5, 0), (0.5, 0), (-200, 120), (180, 72)),
-               [call(fgo, "Restart", "FinalGameOver")], icon="Restart", font=26),
+               [call(fgo, "Restart", "FinalGameOver")], icon="Restart", font=24),
         button("Next", "Next", rect((0.5, 0), (0.5, 0), (0.5, 0), (0, 120), (180, 72)),
-               [call(fgo, "Next", "FinalGameOver")], color="#2EC4B6", icon="Play", font=26),
+               [call(fgo, "Next", "FinalGameOver")], color="#2EC4B6", icon="Play", font=24),
         button("MainMenu", "Menu", rect((0.5, 0), (0.5, 0), (0.5, 0), (200, 120), (180, 72)),
-               [call(fgo, "mainMenu", "FinalGameOver")], icon="Home", font=26),
+               [call(fgo, "mainMenu", "FinalGameOver")], icon="Home", font=24),
         text("Hint", "Restart, next level, or back to the level games' menu", 20,
              rect((0.5, 0), (0.5, 0), (0.5, 0), (0, 40), (600, 30)), "#FFFFFF90", outline=2),
     ])
