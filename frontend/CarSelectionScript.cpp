@@ -244,6 +244,9 @@ void CarSelectionScript::OK() {
 void CarSelectionScript::Back() {
     Click();
     if (IsRoutineRunning("WaitForLoading")) return;
+    // The turntable stands behind the screen we go back to: the shown car leaves with the carousel
+    // (the index stays, so the level game still drives the last car chosen).
+    Deactivateall();
     SetShown(loadingPanel, true);
     StartRoutine("WaitForLoading", WaitForLoading(mainMenu));
 }

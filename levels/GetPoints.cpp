@@ -63,8 +63,12 @@ void GetPoints::Coin(SceneObject& coin) {
         burst->GetTransform().SetPosition(at);
         world.Instantiate(*burst, at, Quaternion::Identity());
     }
+    // The pop-up template is kept inactive so that it does not play (and remove itself) on its own;
+    // each copy is woken here.
     if (SceneObject* popUp = coin25.Get())
-        world.Instantiate(*popUp, popUp->GetTransform().Position(), popUp->GetTransform().Rotation());
+        if (SceneObject* copy =
+                world.Instantiate(*popUp, popUp->GetTransform().Position(), popUp->GetTransform().Rotation()))
+            copy->SetActive(true);
     if (GameManager* m = GameManager::instance.Get()) {
         ++m->coinsCollected;
         if (Text* label = m->coinsCollectedText.Get()) label->text = std::to_string(m->coinsCollected);

@@ -267,7 +267,8 @@ def call(method, argument=None, target="GameManager", component="GameManager"):
 
 
 def button(name, r, calls, sprite="RoundedPanel", colour=ACCENT, label=None, icon=None, children=None,
-           label_size=30):
+           label_size=30, sound=False):
+    """sound: the button clicks by itself (for the operations that play no click of their own)."""
     kids = list(children or [])
     if icon and label:
         # A labelled icon button: the icon above, its word below.
@@ -284,7 +285,7 @@ def button(name, r, calls, sprite="RoundedPanel", colour=ACCENT, label=None, ico
     elif label:
         kids.append(text("Label", label, label_size, fill()))
     o = {"name": name, "components": [r, {"type": "Image", "sprite": sprite, "color": colour},
-                                      {"type": "Button", "onClick": calls}]}
+                                      {"type": "Button", "onClick": calls}] + ([{"type": "Kora_ButtonSound"}] if sound else [])}
     if kids:
         o["children"] = kids
     return o
@@ -316,7 +317,8 @@ def panel(name, title, rows, buttons, title_colour="#FFFFFF", size=(640, 520)):
     for i, (bname, icon, calls, colour) in enumerate(buttons):
         x = -total / 2 + w / 2 + i * (w + gap)
         kids.append(button(bname, rect((0.5, 0), (0.5, 0), (0.5, 0), (x, 36), (w, 110)), calls, colour=colour,
-                           icon=icon, label=bname.upper(), label_size=24))
+                           icon=icon, label=bname.upper(), label_size=24,
+                           sound=all(c["component"] == "SceneObject" for c in calls)))  # the manager clicks its own
     return {"name": name, "active": False, "components": [fill(), {"type": "Image", "sprite": "White",
                                                                    "color": "#00000080"}],
             "children": [image("Box", "RoundedPanel", PANEL, centred((0, 0), size), kids)]}
@@ -554,16 +556,20 @@ def level_objects(index, spec, course):
 # ---------------------------------------------------------------- the scene
 
 def hud():
-    top_left = lambda x: rect((0, 1), (0, 1), (0, 1), (x, -28), (88, 88))
+    # The top row stays under the height of the banner at the top of the screen (50 units).
+    top_left = lambda x: rect((0, 1), (0, 1), (0, 1), (x, -56), (88, 88))
+    # Sound and vibration under pause and reset: beside them they met the clock on a standing screen.
+    second_row = lambda x: rect((0, 1), (0, 1), (0, 1), (x, -156), (88, 88))
     stars = []
     for i in range(3):
         x = -32 - i * 64
-        stars.append(image(f"Slot{i + 1}", "Star", "#FFFFFF40", rect((1, 1), (1, 1), (1, 1), (x, -118), (56, 56)),
+        # Dark outlines of the stars still to find: a pale one vanished against the sky.
+        stars.append(image(f"Slot{i + 1}", "Star", "#0D0F1480", rect((1, 1), (1, 1), (1, 1), (x, -146), (56, 56)),
                            raycast=False))
     lit = []
     for i in range(3):
         x = -32 - (2 - i) * 64
-        lit.append(image(f"Star{i + 1}", "Star", "#FFD23F", rect((1, 1), (1, 1), (1, 1), (x, -118), (56, 56)),
+        lit.append(image(f"Star{i + 1}", "Star", "#FFD23F", rect((1, 1), (1, 1), (1, 1), (x, -146), (56, 56)),
                          active=False, raycast=False))
     pedal = lambda name, anchor_x, pos, size, kind, label: {
         "name": name, "components": [rect((anchor_x, 0), (anchor_x, 0), (anchor_x, 0), pos, size),
@@ -574,15 +580,15 @@ def hud():
             image("Icon", "ArrowLeft" if kind == "Left" else "ArrowRight", ACCENT,
                   rect((0, 0), (1, 1), (0.5, 0.5), (0, 0), (-68, -68)), raycast=False)]}
     return {"name": "GamePanel", "active": False, "components": [fill()], "children": [
-        button("Pause", top_left(28), [call("PauseButton")], sprite="Circle", icon="Pause"),
+        button("Pause", top_left(28), [call("PauseButton")], sprite="Circle", icon="Pause", sound=True),
         button("Reset", top_left(128), [call("ResetCarButton")], sprite="Circle", icon="ResetCar"),
-        button("Sound", top_left(228), [call("SoundButton")], sprite="Circle", colour="#3A3F4B", icon="SoundOn",
+        button("Sound", second_row(28), [call("SoundButton")], sprite="Circle", colour="#3A3F4B", icon="SoundOn", sound=True,
                children=[strike("OffLine")]),
-        button("Vibrate", top_left(328), [call("VibrateButton")], sprite="Circle", colour="#3A3F4B",
+        button("Vibrate", second_row(128), [call("VibrateButton")], sprite="Circle", colour="#3A3F4B", sound=True,
                children=[text("Glyph", "VIB", 24, fill()), strike("OffLine")]),
-        image("TimeBox", "RoundedPanel", DIM, rect((0.5, 1), (0.5, 1), (0.5, 1), (0, -64), (240, 80)), [
+        image("TimeBox", "RoundedPanel", DIM, rect((0.5, 1), (0.5, 1), (0.5, 1), (0, -60), (240, 80)), [
             text("Time", " 0Sec", 44, fill())], raycast=False),
-        image("CoinBox", "RoundedPanel", DIM, rect((1, 1), (1, 1), (1, 1), (-32, -28), (196, 76)), [
+        image("CoinBox", "RoundedPanel", DIM, rect((1, 1), (1, 1), (1, 1), (-32, -56), (196, 76)), [
             image("Icon", "Coin", "#FFC83D", rect((0, 0.5), (0, 0.5), (0, 0.5), (12, 0), (52, 52)), raycast=False),
             text("Amount", "0", 40, rect((0, 0), (1, 1), (1, 0.5), (-14, 0), (-78, 0)), align="middleRight")],
               raycast=False),
@@ -592,6 +598,22 @@ def hud():
         pedal("Gas", 1, (-32, 32), (128, 220), "Gas", "GAS"),
         pedal("Brake", 1, (-180, 32), (128, 160), "Brake", "BRAKE"),
     ]}
+
+
+def coin_pop_up():
+    """The "+1" each coin shows under the coin box: a canvas of its own (a copy is made at the
+    scene's root), rising and fading, gone after a second. The template stays inactive; the pickup
+    wakes each copy."""
+    rise = {"name": "Rise", "curves": [
+        {"path": "Label", "component": "RectTransform", "property": "anchoredPosition.y", "ease": "easeOut",
+         "keys": [{"time": 0, "value": -236}, {"time": 0.8, "value": -200}]},
+        {"path": "Label", "component": "Text", "property": "color.a",
+         "keys": [{"time": 0, "value": 1}, {"time": 0.45, "value": 1}, {"time": 0.8, "value": 0}]}]}
+    label = text("Label", "+1", 40, rect((1, 1), (1, 1), (1, 1), (-40, -236), (120, 60)), "#FFD23F",
+                 align="middleRight")
+    o = canvas("CoinPopUp", 5, [label], active=False)
+    o["components"] += [{"type": "SimpleAnimation", "clips": [rise]}, {"type": "Kora_SelfDestroy"}]
+    return o
 
 
 def start_animation():
@@ -682,6 +704,10 @@ def main():
                        "components": [{"type": "MeshRenderer", "mesh": "Box", "color": "#7ccf5a", "isStatic": True,
                                        "texture": "Grass", "tilingU": 120, "tilingV": 120,
                                        "castShadows": False}]}]},
+        # Past the ground's edge a car would fall for ever while the clock ran: the fall ends the play
+        # as a hazard does.
+        {"name": "OutOfBounds", "tag": "GameOver", "position": [0, -12, 150],
+         "components": [{"type": "BoxCollider", "size": [6000, 4, 6000], "isTrigger": True}]},
     ]
     level_records = []
     coin_counts = []
@@ -698,7 +724,7 @@ def main():
     for name in CARS:
         cars["children"].append({"name": name, "prefab": name, "active": False, "position": [0, 0.6, -6],
                                  "components": [{"type": "GetPoints", "particle": "Effects/CoinBurst",
-                                                 "coin25": "Effects/CoinPopUp"}]})
+                                                 "coin25": "CoinPopUp"}]})
     objects.append(cars)
     objects.append({"name": "Effects", "children": [
         # The burst template stays active (out of sight below the ground) so its copies play at once.
@@ -706,8 +732,8 @@ def main():
             {"type": "ParticleSystem", "looping": False, "duration": 0.5, "emissionRate": 0,
              "bursts": [{"time": 0, "count": 18}], "lifetime": 0.6, "startSpeed": 5, "startSize": 0.22,
              "startColor": [1, 0.85, 0.2, 1], "startColor2": [1, 1, 0.6, 1], "endColor": [1, 0.8, 0.2, 0],
-             "gravity": 1, "spreadAngle": 70, "additive": True, "sprite": "Spark"}]},
-        {"name": "CoinPopUp", "active": False}]})
+             "gravity": 1, "spreadAngle": 70, "additive": True, "sprite": "Spark"}]}]})
+    objects.append(coin_pop_up())
     objects.append({"name": "VehicleCam", "position": [0, 3, -14], "rotation": [10, 0, 0],
                     "components": [{"type": "Kora_VehicleCamera", "highwayCam": False, "distance": 7,
                                     "height": 2.8, "heightOffset": 0.9, "minimumFOV": 55, "maximumFOV": 70,

@@ -293,12 +293,12 @@ def hud_canvas(star_pickups):
     hud = "HUD"
     picked = []
     for k in range(star_pickups):
-        pos = (-((star_pickups - 1) * 26) + k * 52, -98)
+        pos = (-((star_pickups - 1) * 26) + k * 52, -134)
         picked.append(image("Slot%d" % (k + 1), "Star", "#0D0F1470", rect((0.5, 1), (0.5, 1), (0.5, 1), pos, (44, 44)),
                             raycast=False, children=[image("Picked", "Star", GOLD, fill(), active=False, raycast=False)]))
     rating = []
     for k in range(3):
-        pos = (-32 - (2 - k) * 66, -120)
+        pos = (-32 - (2 - k) * 66, -152)
         rating.append(image("Star%d" % (k + 1), "Star", "#0D0F1470", rect((1, 1), (1, 1), (1, 1), pos, (58, 58)),
                             raycast=False, children=[
                                 image("Lit", "Star", GOLD, fill(), active=False, raycast=False),
@@ -321,12 +321,15 @@ def hud_canvas(star_pickups):
         button("Pause", None, rect((0, 1), (0, 1), (0, 1), (32, -32), (88, 88)),
                [call(hud, "pauseFunction", "HudCameraScript")], sprite="Circle", icon=None) | {"children": [
                    image("Icon", "Pause", WHITE, rect((0, 0), (1, 1), (0.5, 0.5), (0, 0), (-52, -52)), raycast=False)]},
-        button("Skip", "SKIP", rect((0, 1), (0, 1), (0, 1), (136, -40), (130, 72)),
+        button("Skip", "SKIP", rect((0, 1), (0, 1), (0, 1), (134, -40), (108, 72)),
                [call(hud, "skipLevelButtonClick", "HudCameraScript"),
                 call("PauseCanvas/SkipDialog", "SetActive", "SceneObject", "true")], font=26, color="#9B5DE5"),
-        image("Time", "RoundedPanel", PANEL, rect((0.5, 1), (0.5, 1), (0.5, 1), (0, -24), (220, 64)), children=[
+        image("Time", "RoundedPanel", PANEL, rect((0.5, 1), (0.5, 1), (0.5, 1), (0, -60), (220, 64)), children=[
             text("Label", " 0 Sec", 40, fill())]),
-        image("Score", "RoundedPanel", PANEL, rect((1, 1), (1, 1), (1, 1), (-32, -32), (196, 76)), children=[
+        button("Camera", "CAM", rect((0, 1), (0, 1), (0, 1), (32, -136), (88, 88)),
+               [call(hud, "switchCameraFunction", "HudCameraScript")], font=24, color="#3A3F4B", sprite="Circle"),
+        # The clock and the coin box stay under the banner the menu asks for (50 units high).
+        image("Score", "RoundedPanel", PANEL, rect((1, 1), (1, 1), (1, 1), (-32, -64), (196, 76)), children=[
             image("Icon", "Coin", "#FFC83D", rect((0, 0.5), (0, 0.5), (0, 0.5), (12, 0), (52, 52)), raycast=False),
             text("Amount", "0", 40, rect((0, 0), (1, 1), (1, 0.5), (-14, 0), (-78, 0)), align="middleRight")]),
         {"name": "Rating", "components": [fill()], "children": rating},
@@ -407,6 +410,10 @@ def level_scene(level):
                  "components": [{"type": "BoxCollider", "size": [r2(sx), 1, r2(sz)]}],
                  "children": [mesh("Visual", "Box", "#7CCF5A", (0, 0, 0), (r2(sx), 1, r2(sz)), texture="Grass",
                                    tilingU=int(sx / 10), tilingV=int(sz / 10), castShadows=False)]})
+    # Past the ground's edge a car would fall for ever while the clock ran: the fall ends the play as a
+    # crash does.
+    objs.append({"name": "OutOfBounds", "tag": "gameover", "position": [r2(cx), -12, r2(cz)],
+                 "components": [{"type": "BoxCollider", "isTrigger": True, "size": [r2(sx) + 4000, 4, r2(sz) + 4000]}]})
     objs.append(road_objects(course))
     objs.append(scenery(course, level, rng))
 
@@ -488,7 +495,9 @@ def level_scene(level):
                                 # Car number n of the camera is carousel index n (the stored "Vehicle"); the
                                 # first car, index 0, is its default target.
                                 {"type": "SmoothFollow", "distance": 7, "height": 2.8, "target": "Cars/Car1",
-                                 "vehicles": ["Cars/Car%d" % (k + 1) for k in range(1, len(CARS))]}]})
+                                 "vehicles": ["Cars/Car%d" % (k + 1) for k in range(1, len(CARS))]},
+                                # The HUD's camera button: close, the usual chase view (the start), high.
+                                {"type": "LevelCameraViews", "distances": [4.5, 7, 11], "heights": [1.8, 2.8, 5.5]}]})
 
     hud = {"name": "HUD", "components": [{
         "type": "HudCameraScript",
@@ -537,12 +546,13 @@ def game_over_scene():
             text("Amount", " $ 0", 48, rect((0, 0), (1, 1), (0.5, 0.5), (30, 0), (-80, 0)), GOLD)]),
         text("BalanceNote", "Level coins go to your level balance.", 20,
              rect((0.5, 1), (0.5, 1), (0.5, 1), (0, -314), (560, 30)), "#FFFFFF90", outline=2),
+        # 24-point labels: at 26 "Restart" ran into its icon.
         button("Restart", "Restart", rect((0.5, 0), (0.5, 0), (0.5, 0), (-200, 120), (180, 72)),
-               [call(fgo, "Restart", "FinalGameOver")], icon="Restart", font=26),
+               [call(fgo, "Restart", "FinalGameOver")], icon="Restart", font=24),
         button("Next", "Next", rect((0.5, 0), (0.5, 0), (0.5, 0), (0, 120), (180, 72)),
-               [call(fgo, "Next", "FinalGameOver")], color="#2EC4B6", icon="Play", font=26),
+               [call(fgo, "Next", "FinalGameOver")], color="#2EC4B6", icon="Play", font=24),
         button("MainMenu", "Menu", rect((0.5, 0), (0.5, 0), (0.5, 0), (200, 120), (180, 72)),
-               [call(fgo, "mainMenu", "FinalGameOver")], icon="Home", font=26),
+               [call(fgo, "mainMenu", "FinalGameOver")], icon="Home", font=24),
         text("Hint", "Restart, next level, or back to the level games' menu", 20,
              rect((0.5, 0), (0.5, 0), (0.5, 0), (0, 40), (600, 30)), "#FFFFFF90", outline=2),
     ])
@@ -630,6 +640,10 @@ expect-pref Earning 0
 expect-pref TotalEarning 0
 click ResultCanvas/Panel/MainMenu
 wait 2.5
+# Back in the menu on the scene-per-level game's own screen, not the hub's entrance.
+wait 0.5
+expect-active LevelsCanvas/LevelsPerLevel
+expect-inactive MenuCanvas/Entrance
 quit
 """.format(cp=spot(s1, "Course/CheckPoint1"), crash=spot(s1, "Course/Crash1"), t1=after_checkpoint,
            t2=after_second_pass),

@@ -273,8 +273,9 @@ def level_grid(p, comp, per_level):
             calls = [call(p, comp, "LoadLevel", str(n))]
         lock = {"name": "Lock", "components": [rect(stretch=True), {"type": "Image", "sprite": "RoundedPanel",
                                                                     "color": "#0D0F14B8", "raycastTarget": False}],
-                "children": [image("Icon", "Lock", 0, -20, 40, 40, GOLD)]}
-        number = {"name": "Number", "components": [rect(0, 8, 0, -30, stretch=True), text_comp(str(n), 44)]}
+                "children": [image("Icon", "Lock", 0, -34, 36, 36, GOLD)]}
+        # The number sits in the upper part of the tile and the padlock under it, clear of the digits.
+        number = {"name": "Number", "components": [rect(0, 16, 0, -40, stretch=True), text_comp(str(n), 44)]}
         b = {"name": "Level%d" % n, "components": [
             rect(0, 0, 110, 120) if per_level else rect(x, y, 110, 120),
             {"type": "Image", "sprite": "RoundedPanel", "color": "#3A4150" if per_level else TEAL},
@@ -356,7 +357,7 @@ def mesh(name, kind, pos, scale, color, gloss=0.5):
 def drivers():
     out = []
     for k, (name, suit, helmet, _) in enumerate(DRIVERS):
-        out.append({"name": "Driver%d" % k, "active": False, "position": [0, 0.45, 0], "rotation": [0, 200, 0], "scale": [1.4, 1.4, 1.4],
+        out.append({"name": "Driver%d" % k, "active": False, "position": [0, 0.45, 0], "rotation": [0, 200, 0], "scale": [0.85, 0.85, 0.85],
                     "children": [
                         mesh("LegL", "RoundedBox", [-0.16, 0.35, 0], [0.24, 0.7, 0.28], "#2B3140"),
                         mesh("LegR", "RoundedBox", [0.16, 0.35, 0], [0.24, 0.7, 0.28], "#2B3140"),

@@ -1,5 +1,6 @@
 #include "platform/services/LocalAdOverlay.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <mutex>
@@ -71,7 +72,9 @@ void LocalAdOverlay::OnGui() {
     if (!(width > 0) || !(height > 0)) width = UiStyle::kReferenceWidth, height = UiStyle::kReferenceHeight;
     float scale = height / UiStyle::kReferenceHeight;
     Color tint = Gui::GetColor();
-    DrawBanners(width, height, scale);
+    // A banner keeps its size whichever way the phone is held: scaled by the short side, so that
+    // standing up it does not grow to cover the HUD's top row.
+    DrawBanners(width, height, std::min(width, height) / UiStyle::kReferenceHeight);
     DrawNotice(width, height, scale);
     DrawFullScreen(width, height, scale);  // last: it covers everything, the notice included
     Gui::SetColor(tint);

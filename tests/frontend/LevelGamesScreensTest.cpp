@@ -183,6 +183,20 @@ TEST_F(LevelGamesScreensTest, NextOnAnOwnedCarFillsTheBarThenOpensTheLevelSelect
     EXPECT_EQ(CarSelectionScript::vehicleIndex, 0);  // kept for the level game
 }
 
+// The turntable stands behind the screen Back returns to: a car left on it would sit behind that
+// screen's buttons.
+TEST_F(LevelGamesScreensTest, BackTakesTheShownCarOffTheTurntableAndKeepsItsIndex) {
+    CarSelectionScript* c = MakeCars(0.5f);
+    c->RightButtonFun();
+    ASSERT_TRUE(Shown(c->Cars[1]));
+    c->Back();
+    Frames(40);
+    EXPECT_TRUE(Shown(c->mainMenu));
+    EXPECT_FALSE(c->Owner().ActiveSelf());
+    for (const Handle<SceneObject>& car : c->Cars) EXPECT_FALSE(Shown(car)) << car->name;
+    EXPECT_EQ(CarSelectionScript::vehicleIndex, 1);
+}
+
 TEST_F(LevelGamesScreensTest, AWatchedVideoAddsAHundredWhileTheScreenIsUpAndNothingAfter) {
     auto ads = With<AdsPluginScript>("Ads");
     Store().SetInt("TotalEarning", 250);

@@ -11,8 +11,12 @@ namespace {
 
 using GetPointsTest = LevelFixture;
 
-TEST_F(GetPointsTest, TenCoinsCountTenAndGoAway) {
+TEST_F(GetPointsTest, TenCoinsCountTenGoAwayAndEachShowsItsOwnPopUp) {
     GameManager& m = Play();
+    // The template waits inactive, as in the level scene; a copy left inactive would show nothing.
+    SceneObject* popUp = world->CreateObject("CoinPopUp");
+    popUp->SetActive(false);
+    Points().coin25 = Handle<SceneObject>(popUp);
     SceneObject& holder = Obj("Volumes/Coins");
     std::vector<Collider*> coins;
     for (int i = 0; i < 10; ++i) {
@@ -25,6 +29,11 @@ TEST_F(GetPointsTest, TenCoinsCountTenAndGoAway) {
     EXPECT_EQ(Label("Ui/Game/Coins"), "10");
     Frame();
     EXPECT_EQ(holder.ChildCount(), 0u);
+    int shown = 0;
+    for (const auto& o : world->Roots())
+        if (o.get() != popUp && o->name == "CoinPopUp" && o->ActiveSelf()) ++shown;
+    EXPECT_EQ(shown, 10);
+    EXPECT_FALSE(popUp->ActiveSelf());
 }
 
 TEST_F(GetPointsTest, TwoStarsASecondApartLightTwoIconsAndTheFlagEndsFourSecondsAfterTheFirst) {

@@ -46,7 +46,8 @@ inline const char* kLevelSceneFile = R"({"objects": [
    {"name": "Coin", "tag": "coin", "components": [{"type": "BoxCollider", "isTrigger": true}]}]},
  {"name": "Gate", "tag": "Gate1", "components": [{"type": "Animator", "enabled": false}]},
  {"name": "Main Camera", "tag": "MainCamera", "components": [
-   {"type": "SmoothFollow", "target": "Cars/Car1", "vehicles": ["Cars/Car2"]}]},
+   {"type": "SmoothFollow", "target": "Cars/Car1", "vehicles": ["Cars/Car2"]},
+   {"type": "LevelCameraViews", "distances": [4, 7, 11], "heights": [2, 3, 5]}]},
  {"name": "Ui", "children": [
    {"name": "Pause", "active": false}, {"name": "Controls"},
    {"name": "Three", "active": false}, {"name": "Two", "active": false}, {"name": "One", "active": false},

@@ -67,8 +67,19 @@ TEST_F(LevelHud, StartHidesTheControlsCountsDownAndLetsTheClockRunFromTheFirstFr
     EXPECT_FALSE(Shown("Ui/Pause"));
     EXPECT_TRUE(Shown("Ui/Controls"));
 
-    // Three presses of the camera switch bring the counter back to 2.
-    for (int k = 0; k < 3; ++k) h.switchCameraFunction();
+    // The camera button's views: the start is the middle one, each press moves the follow camera on,
+    // and three presses bring the counter back to 2.
+    auto& follow = *Obj("Main Camera").GetComponent<SmoothFollow>();
+    const std::pair<float, float> views[] = {{11, 5}, {4, 2}, {7, 3}};  // after presses 1, 2, 3
+    Frame();
+    EXPECT_FLOAT_EQ(follow.distance, 7);
+    EXPECT_FLOAT_EQ(follow.height, 3);
+    for (const auto& [distance, height] : views) {
+        h.switchCameraFunction();
+        Frame();
+        EXPECT_FLOAT_EQ(follow.distance, distance);
+        EXPECT_FLOAT_EQ(follow.height, height);
+    }
     EXPECT_EQ(h.cameraPosition, 2);
 }
 
