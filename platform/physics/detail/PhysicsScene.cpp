@@ -975,10 +975,7 @@ struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
                                               : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         // Already touching at the start (fraction 0) is the contact solver's business.
         if (r.m_hitFraction <= 0 || normal.dot(motion) >= 0) return m_closestHitFraction;
-        // On a tie the older object wins, not the one the broadphase tree happens to list first.
-        bool closer = r.m_hitFraction < m_closestHitFraction ||
-                      (r.m_hitFraction == m_closestHitFraction && hit && Id(r.m_hitCollisionObject) < Id(hit));
-        if (closer) {
+        if (r.m_hitFraction < m_closestHitFraction) {
             m_closestHitFraction = r.m_hitFraction;
             hit = r.m_hitCollisionObject;
             hitChild = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
@@ -988,9 +985,6 @@ struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
             this->normal.safeNormalize();
         }
         return m_closestHitFraction;
-    }
-    static int Id(const btCollisionObject* o) {
-        return o->getBroadphaseHandle() ? o->getBroadphaseHandle()->m_uniqueId : -1;
     }
     int child = 0;  // the body's box being swept
     const btCollisionObject* hit = nullptr;

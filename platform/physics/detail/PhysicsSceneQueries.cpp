@@ -13,14 +13,6 @@ namespace {
 
 bool LayerIn(unsigned mask, const Collider& c) { return (mask >> (c.Owner().layer & 31)) & 1u; }
 
-// The broadphase reports candidates in the order of its tree, whose shape follows where its nodes
-// sit in memory; in proxy-id order (creation order) equal distances and overlap lists come out the
-// same in every run.
-void InIdOrder(std::vector<const btCollisionObject*>& found) {
-    auto id = [](const btCollisionObject* o) { return o->getBroadphaseHandle() ? o->getBroadphaseHandle()->m_uniqueId : -1; };
-    std::stable_sort(found.begin(), found.end(), [&](auto* a, auto* b) { return id(a) < id(b); });
-}
-
 // Collects the Bullet objects whose boxes the ray's path crosses.
 struct RayCandidates final : btBroadphaseRayCallback {
     std::vector<const btCollisionObject*> found;
@@ -120,7 +112,6 @@ bool PhysicsScene::Raycast(Vector3 origin, Vector3 dir, float maxDistance, unsig
     btVector3 from = ToBt(origin), direction = ToBt(n), to = from + direction * length;
     RayCandidates candidates(from, to);
     broadphase_->rayTest(from, to, candidates);
-    InIdOrder(candidates.found);
 
     RaycastHit best;
     bool found = false;
@@ -156,7 +147,7 @@ bool PhysicsScene::Raycast(Vector3 origin, Vector3 dir, float maxDistance, unsig
         }
     }
     if (all) {
-        std::stable_sort(all->begin(), all->end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+        std::sort(all->begin(), all->end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
         return !all->empty();
     }
     if (found && nearest) *nearest = best;
@@ -175,7 +166,6 @@ std::vector<Collider*> PhysicsScene::OverlapBox(Vector3 center, Vector3 half, Qu
     shape.getAabb(box, mn, mx);
     CollectCallback cb;
     broadphase_->aabbTest(mn, mx, cb);
-    InIdOrder(cb.found);
     auto test = [&](Collider* c, const btTransform& pose, const btVector3& extents) {
         if (!c || !LayerIn(mask, *c) || (c->isTrigger && !triggers)) return;
         if (BoxesOverlap(box, h, pose, extents) && std::find(out.begin(), out.end(), c) == out.end()) out.push_back(c);
