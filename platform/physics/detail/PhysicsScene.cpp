@@ -110,9 +110,6 @@ PhysicsScene::PhysicsScene(World& world) : world_(world) {
     // Statics sleep and are re-boxed only when they move (pools move road segments constantly).
     dynamics_->setForceUpdateAllAabbs(false);
     dynamics_->getDispatchInfo().m_useContinuous = true;
-    // Pairs are processed, and islands' contacts solved, in the order of the proxies' ids rather than
-    // the broadphase tree's, whose shape follows where its nodes sit in memory.
-    dynamics_->getDispatchInfo().m_deterministicOverlappingPairs = true;
     btContactSolverInfo& info = dynamics_->getSolverInfo();
     info.m_splitImpulse = 1;  // push out of penetration without adding speed (teleports, spawns)
     info.m_numIterations = 10;
