@@ -53,8 +53,8 @@ TEST(DailyRun, SameSeedSamePosesWhateverTheDataDirectory) {
 
 TEST(DailyRun, SameSeedSamePlayWhateverTheMemoryLayout) {
     // A busy highway for a few minutes, under three heap and stack layouts: data directories of other
-    // lengths and a large environment. Trigger callbacks, contact order and query results once
-    // followed addresses here, and these seeds drifted apart after two to three minutes.
+    // lengths and a large environment. Trigger stays and exits were once delivered in the order of
+    // the colliders' addresses, and these seeds drifted apart after two to three minutes.
     const std::string run = "--headless --scene HighwayNight --autopilot --no-drain --traffic 40 --seconds 200 --quiet ";
     const std::string bigEnvironment = "KORA_LAYOUT_PADDING=" + std::string(3000, 'x');
     for (int seed : {5, 25}) {
