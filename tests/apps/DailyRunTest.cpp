@@ -51,6 +51,34 @@ TEST(DailyRun, SameSeedSamePosesWhateverTheDataDirectory) {
     std::filesystem::remove_all(used);
 }
 
+TEST(DailyRun, SameSeedSamePlayWhateverTheMemoryLayout) {
+    // A busy highway for a few minutes, under three heap and stack layouts: data directories of other
+    // lengths and a large environment. Trigger stays and exits were once delivered in the order of
+    // the colliders' addresses, and these seeds drifted apart after two to three minutes.
+    const std::string run = "--headless --scene HighwayNight --autopilot --no-drain --traffic 40 --seconds 200 --quiet ";
+    const std::string bigEnvironment = "KORA_LAYOUT_PADDING=" + std::string(3000, 'x');
+    for (int seed : {5, 25}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const auto shortDir = FreshDataDir("m");
+        const auto longDir = FreshDataDir("m-" + std::string(40, 'x'));
+        const std::string args = run + "--seed " + std::to_string(seed) + " --data-dir ";
+        auto a = RunKora(args + shortDir.string());
+        auto b = RunKora(args + longDir.string());
+        std::filesystem::remove_all(shortDir);
+        auto c = RunKora(args + shortDir.string(), bigEnvironment);
+        ASSERT_EQ(a.code, 0) << a.out;
+        ASSERT_EQ(b.code, 0) << b.out;
+        ASSERT_EQ(c.code, 0) << c.out;
+        auto sa = Summary(a.out), sb = Summary(b.out), sc = Summary(c.out);
+        EXPECT_EQ(sa["poseHash"], sb["poseHash"]);
+        EXPECT_EQ(sa["poseHash"], sc["poseHash"]);
+        EXPECT_EQ(sa["coins"], sb["coins"]);
+        EXPECT_EQ(sa["coins"], sc["coins"]);
+        std::filesystem::remove_all(shortDir);
+        std::filesystem::remove_all(longDir);
+    }
+}
+
 TEST(DailyRun, RepeatsToTheCoinKeepsTheBestAndRacesItsGhost) {
     const auto data = FreshDataDir("day");
     const std::string day = kMinute + "--daily 2026-12-24 --data-dir " + data.string();

@@ -72,7 +72,7 @@ void ContactTracker::Update() {
                 Collider* c1 = scene_.ColliderOf(o1, p.m_index1);
                 if (!c0 || !c1) continue;
                 if (!trigger0) std::swap(c0, c1);
-                auto [it, inserted] = triggers_.try_emplace(Ordered<ColliderKey>(c0, c1));
+                auto [it, inserted] = triggers_.try_emplace(Ordered<ColliderKey>(c0->InstanceId(), c1->InstanceId()));
                 if (inserted) {
                     it->second.a = c0;
                     it->second.b = c1;
@@ -187,7 +187,7 @@ void ContactTracker::DeliverTrigger(int kind, Collider& a, Collider& b) {
 
 void ContactTracker::Forget(Collider& c) {
     for (auto it = triggers_.begin(); it != triggers_.end();) {
-        if (it->first.first == &c || it->first.second == &c) {
+        if (it->first.first == c.InstanceId() || it->first.second == c.InstanceId()) {
             pendingExits_.push_back(it->second);
             it = triggers_.erase(it);
         } else {

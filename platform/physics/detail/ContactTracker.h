@@ -6,6 +6,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <cstdint>
 #include <map>
 #include <utility>
 #include <vector>
@@ -42,7 +43,9 @@ private:
         Handle<Collider> a, b;
         Collision forA, forB;
     };
-    using ColliderKey = std::pair<const Collider*, const Collider*>;
+    // Trigger pairs by the colliders' ids: stays and exits are delivered in this order, which must
+    // not depend on where the colliders sit in memory.
+    using ColliderKey = std::pair<uint64_t, uint64_t>;
     using ObjectKey = std::pair<const btCollisionObject*, const btCollisionObject*>;
 
     void DeliverTrigger(int kind, Collider& a, Collider& b);

@@ -54,7 +54,10 @@ void WheelSolver::Step(const std::vector<WheelCollider*>& wheels, float dt) {
         BodyRecord* b = rb ? scene_.BodyOf(*rb) : nullptr;
         sorted_.emplace_back(b, w);
     }
-    std::stable_sort(sorted_.begin(), sorted_.end(), [](auto& x, auto& y) { return x.first < y.first; });
+    // Grouped by the body's id, not its address: cars are stepped in the same order in every run
+    // (a car's wheels push whatever dynamic body they stand on, so the order shows in the play).
+    auto id = [](const BodyRecord* b) { return b && b->rigidBody ? b->rigidBody->InstanceId() : 0; };
+    std::stable_sort(sorted_.begin(), sorted_.end(), [&](auto& x, auto& y) { return id(x.first) < id(y.first); });
     std::vector<WheelCollider*> group;
     for (size_t i = 0; i < sorted_.size();) {
         size_t j = i;
