@@ -61,7 +61,7 @@ void Kora_HudControls::OnStart() {
         }
     }
     for (Text* t : hud->Owner().GetComponentsInChildren<Text>(true))
-        labels_.push_back({Handle<Text>(t), t->fontSize});
+        labels_.push_back({Handle<Text>(t), t->fontSize, t->minFontSize, t->bestFit});
     promptLeft_ = promptSeconds;
 }
 
@@ -193,10 +193,14 @@ void Kora_HudControls::ApplyPalette(HudPalette::Kind kind) {
 void Kora_HudControls::ApplyTextSize(bool large) {
     largeText_ = large ? 1 : 0;
     const float scale = large ? ControlsPrefs::kLargeTextScale : 1.0f;
+    // Larger text grows as far as its rectangle allows and no further: a label that would spill
+    // out of its box or break a word over two lines shrinks back, but never below its usual size.
     for (Label& l : labels_)
         if (Text* t = l.text.Get()) {
             t->fontSize = l.authoredSize * scale;
-            t->minFontSize = std::max(t->minFontSize, 10.0f);
+            t->bestFit = large || l.authoredBestFit;
+            t->minFontSize = large ? std::max(10.0f, l.authoredBestFit ? l.authoredMinSize : l.authoredSize)
+                                   : l.authoredMinSize;
         }
 }
 

@@ -68,6 +68,8 @@ private:
     struct Label {
         Handle<Text> text;
         float authoredSize;
+        float authoredMinSize;
+        bool authoredBestFit;
     };
 
     void FindTargets();

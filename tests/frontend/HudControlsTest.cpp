@@ -178,10 +178,23 @@ TEST_F(HudControlsTest, PaletteTextSizeAndReducedMotionFollowTheSettingsLive) {
     ASSERT_NE(cam, nullptr);
     EXPECT_FALSE(cam->reducedMotion);
 
+    // Every HUD label that fits its box at the usual size: larger text must not push it out.
+    auto spilling = [&] {
+        std::vector<const SceneObject*> out;
+        for (const UiNode& n : UiSystem::Of(*world)->Frame().nodes)
+            if (Text* t = n.object->GetComponent<Text>(); t && !t->text.empty()) {
+                const auto& laid = t->Layout(n.rect, n.pixelsPerUnit);
+                if (laid.width > n.rect.w + 0.5f || laid.height > n.rect.h + 0.5f) out.push_back(n.object);
+            }
+        return out;
+    };
+    const std::vector<const SceneObject*> spillingBefore = spilling();
+
     ControlsPrefs::SetFlag("HudPalette", true);
     ControlsPrefs::SetFlag("HudLargeText", true);
     ControlsPrefs::SetFlag("ReducedMotion", true);
     Frames(1);
+    EXPECT_EQ(spilling(), spillingBefore);
     EXPECT_EQ(gauge->fill->color, Color::Hex(0x56B4E9));
     EXPECT_EQ(gauge->lowColor, Color::Hex(0xCC3311));
     EXPECT_FLOAT_EQ(gauge->label->fontSize, size * ControlsPrefs::kLargeTextScale);
