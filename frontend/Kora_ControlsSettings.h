@@ -25,8 +25,8 @@ public:
     // The panel: two columns side by side on a landscape screen; on a portrait one the right
     // column goes below the left, and the panel is scaled to fit the screen either way.
     Handle<RectTransform> panel;
-    float columnOffset = 300;  // canvas units from the centre to each column's centre
-    float portraitDrop = 560;  // how far down the right column moves on a portrait screen
+    float columnOffset = 300;        // canvas units from the centre to each column's centre
+    float portraitDrop = 560;        // how far down the right column moves on a portrait screen
     float portraitEditorRoom = 420;  // the editor's height on a portrait screen, where it has room
     // Tilt
     Handle<Text> tiltHelp;  // says mouseTiltHelp instead on a device without a tilt sensor

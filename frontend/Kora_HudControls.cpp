@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "frontend/ControlsPrefs.h"
 #include "frontend/Kora_BatteryGauge.h"
@@ -60,6 +61,14 @@ void Kora_HudControls::OnStart() {
             }
         }
     }
+    auto watchWidget = [&](Component* c) {
+        auto* r = c->GetComponent<RectTransform>();
+        if (r && c->Owner().Parent() == &hud->Owner())  // placed in the canvas itself
+            widgets_.push_back({Handle<RectTransform>(r), r->anchorMin, r->anchorMax, r->pivot,
+                                r->anchoredPosition, r->sizeDelta});
+    };
+    for (Kora_BatteryGauge* g : hud->Owner().GetComponentsInChildren<Kora_BatteryGauge>(true)) watchWidget(g);
+    for (Kora_Speedometer* m : hud->Owner().GetComponentsInChildren<Kora_Speedometer>(true)) watchWidget(m);
     for (Text* t : hud->Owner().GetComponentsInChildren<Text>(true))
         labels_.push_back({Handle<Text>(t), t->fontSize, t->minFontSize, t->bestFit});
     promptLeft_ = promptSeconds;
@@ -124,6 +133,58 @@ void Kora_HudControls::ApplyLayout() {
         bar->anchorMin = bar->anchorMax = bar->pivot = {0, 0, 0};
         bar->anchoredPosition = {n.x * area.w / ppu, y, 0};
         bar->sizeDelta = {n.w * area.w / ppu, height, 0};
+    }
+    KeepWidgetsClear(area.w / ppu, area.h / ppu);
+}
+
+void Kora_HudControls::KeepWidgetsClear(float areaW, float areaH) {
+    struct Box {
+        float x, y, w, h;  // canvas units from the lower-left corner
+        bool Overlaps(const Box& o) const {
+            return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h;
+        }
+    };
+    constexpr float kGap = 8;  // canvas units between a moved gauge and the button it avoids
+    std::vector<Box> taken;
+    for (const TouchLayout::Box& b : applied_.boxes)
+        taken.push_back({b.x * areaW, b.y * areaH, b.w * areaW, b.h * areaH});
+    for (const Widget& wd : widgets_) {
+        RectTransform* r = wd.rect.Get();
+        if (!r) continue;
+        const float w = (wd.anchorMax.x - wd.anchorMin.x) * areaW + wd.size.x;
+        const float h = (wd.anchorMax.y - wd.anchorMin.y) * areaH + wd.size.y;
+        const Box authored{wd.anchorMin.x * areaW + wd.position.x - wd.pivot.x * w,
+                           wd.anchorMin.y * areaH + wd.position.y - wd.pivot.y * h, w, h};
+        auto clear = [&](const Box& c) {
+            if (c.x < 0 || c.y < 0 || c.x + c.w > areaW || c.y + c.h > areaH) return false;
+            return std::none_of(taken.begin(), taken.end(), [&](const Box& t) { return t.Overlaps(c); });
+        };
+        // Where it was put, the same on the other side, then either of those lifted above whatever
+        // button is in the way; the player's buttons stay where the player put them.
+        std::optional<Box> chosen;
+        for (Box c : {authored, Box{areaW - authored.x - w, authored.y, w, h}}) {
+            for (int lift = 0; lift <= TouchLayout::Count && !chosen; ++lift) {
+                if (clear(c)) {
+                    chosen = c;
+                    break;
+                }
+                float top = c.y;
+                for (const Box& t : taken)
+                    if (t.Overlaps(c)) top = std::max(top, t.y + t.h + kGap);
+                c.y = top;
+            }
+            if (chosen) break;
+        }
+        if (!chosen || (chosen->x == authored.x && chosen->y == authored.y)) {
+            r->anchorMin = wd.anchorMin, r->anchorMax = wd.anchorMax, r->pivot = wd.pivot;
+            r->anchoredPosition = wd.position, r->sizeDelta = wd.size;
+            taken.push_back(authored);
+            continue;
+        }
+        r->anchorMin = r->anchorMax = r->pivot = {0, 0, 0};
+        r->anchoredPosition = {chosen->x, chosen->y, 0};
+        r->sizeDelta = {w, h, 0};
+        taken.push_back(*chosen);
     }
 }
 

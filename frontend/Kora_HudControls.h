@@ -65,6 +65,11 @@ private:
         Handle<RectTransform> rect;
         std::vector<ButtonPart> parts;
     };
+    // A gauge a custom layout could cover (battery, speedometer): moved clear of the buttons.
+    struct Widget {
+        Handle<RectTransform> rect;
+        Vector3 anchorMin, anchorMax, pivot, position, size;  // as authored
+    };
     struct Label {
         Handle<Text> text;
         float authoredSize;
@@ -74,6 +79,7 @@ private:
 
     void FindTargets();
     void ApplyLayout();
+    void KeepWidgetsClear(float areaW, float areaH);  // canvas units
     void ApplyTilt();
     void ApplyHandOff();
     void ApplyPalette(HudPalette::Kind kind);
@@ -90,6 +96,7 @@ private:
     std::vector<Handle<Kora_VehicleCamera>> cameras_;
     float findTimer_ = 0;
     std::vector<Label> labels_;
+    std::vector<Widget> widgets_;
     InputHandOff handOff_;
     float buttonsAlpha_ = 1;
     float promptLeft_ = 0;

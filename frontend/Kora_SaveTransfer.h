@@ -1,8 +1,9 @@
 #pragma once
 // The "SAVE DATA" panel of the main menu's options: shows the save code of everything stored, a
 // Copy button that puts it on the clipboard, and a field the player pastes a code into from the
-// clipboard (there is no typing: tapping the field pastes too, as a player expects); Import then checks the whole code and takes it in one all-or-nothing change, or says
-// why it was refused and changes nothing. Close (or Escape / B) goes back to the panel it came from.
+// clipboard (there is no typing: tapping the field pastes too, as a player expects). Import then
+// checks the whole code and takes it in one all-or-nothing change, or says why it was refused and
+// changes nothing. Close (or Escape / B) goes back to the panel it came from.
 
 #include <string>
 

@@ -102,10 +102,11 @@ TEST_F(ControlsSettingsTest, TheCornerResizesMirrorSwapsSidesAndResetRestores) {
 // place it is moved to afterwards is the one that must become straight ahead.
 TEST_F(ControlsSettingsTest, MouseCalibrationTakesWhereThePointerGoesAfterTheClick) {
     Open();
-    const UiRect button = world->Find("ControlsSettings/Panel/Calibrate")
-                              ->GetComponent<RectTransform>()
-                              ->ScreenRect();
-    feeder->pending.push_back([=](Input& in) { in.SetMousePosition({button.x + button.w / 2, button.y + 4}); });
+    const UiRect button =
+        world->Find("ControlsSettings/Panel/Calibrate")->GetComponent<RectTransform>()->ScreenRect();
+    feeder->pending.push_back([=](Input& in) {
+        in.SetMousePosition({button.x + button.w / 2, button.y + 4});
+    });
     Frames(1);
     panel->Calibrate();
     feeder->pending.push_back([](Input& in) { in.SetMousePosition({640 + 96, 360}); });  // a fifth right

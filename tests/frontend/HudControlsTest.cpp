@@ -9,6 +9,7 @@
 #include "frontend/InputHandOff.h"
 #include "frontend/Kora_BatteryGauge.h"
 #include "frontend/Kora_HudControls.h"
+#include "frontend/Kora_Speedometer.h"
 #include "frontend/Kora_TouchButton.h"
 #include "frontend/Vibration.h"
 #include "gameplay/Kora_PlayerHandler.h"
@@ -118,6 +119,50 @@ TEST_F(HudControlsTest, TheStoredLayoutIsPlacedCorrectedForThisScreenAndOrientat
     Frames(2);
     EXPECT_GT(ButtonRect("Left").x, 360);  // the mirrored one: steering on the right
     EXPECT_LT(ButtonRect("Gas").x, 360);
+}
+
+// A button the player dragged over the battery gauge or the speedometer leaves the gauge readable:
+// the gauge moves clear, the button stays where the player put it.
+TEST_F(HudControlsTest, GaugesMoveClearOfButtonsPlacedOverThem) {
+    auto gauges = [&] {
+        std::vector<UiRect> out;
+        for (auto* g : world->FindComponents<Kora_BatteryGauge>())
+            out.push_back(g->GetComponent<RectTransform>()->ScreenRect());
+        for (auto* m : world->FindComponents<Kora_Speedometer>())
+            out.push_back(m->GetComponent<RectTransform>()->ScreenRect());
+        return out;
+    };
+    Play();
+    const std::vector<UiRect> authored = gauges();
+    ASSERT_EQ(authored.size(), 2u);
+    const UiRect battery = authored[0], meter = authored[1];
+
+    TouchLayout l = TouchLayout::Default(false);
+    auto over = [](const UiRect& r) {  // a button box just over r's centre, in screen fractions
+        return TouchLayout::Box{(r.x + r.w / 2 - 60) / 1280, 1 - (r.y + r.h / 2 + 60) / 720, 120.0f / 1280,
+                                120.0f / 720};
+    };
+    l.boxes[TouchLayout::SteerLeft] = over(battery);
+    l.boxes[TouchLayout::Nitro] = over(meter);
+    StoredSettings::Current().SetText("TouchLayoutLandscape", l.Serialize());
+    Frames(2);
+    const char* names[] = {"Left", "Right", "Gas", "Brake", "Nitro"};
+    EXPECT_NEAR(ButtonRect("Left").x, battery.x + battery.w / 2 - 60, 1);
+    for (const UiRect& g : gauges()) {
+        EXPECT_TRUE(g.x >= -0.5f && g.y >= -0.5f && g.Right() <= 1280.5f && g.Bottom() <= 720.5f);
+        for (const char* n : names) {
+            const UiRect b = ButtonRect(n);
+            EXPECT_FALSE(g.x + 1 < b.Right() && b.x + 1 < g.Right() && g.y + 1 < b.Bottom() &&
+                         b.y + 1 < g.Bottom())
+                << n << " covers a gauge";
+        }
+    }
+
+    StoredSettings::Current().SetText("TouchLayoutLandscape", TouchLayout::Default(false).Serialize());
+    Frames(2);
+    const std::vector<UiRect> back = gauges();
+    EXPECT_NEAR(back[0].x, battery.x, 0.5f);  // the usual layout: where they were made
+    EXPECT_NEAR(back[1].y, meter.y, 0.5f);
 }
 
 TEST_F(HudControlsTest, TiltSettingsReachTheCarsControls) {
