@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 
 #include "frontend/ControlsPrefs.h"
 #include "frontend/Kora_BatteryGauge.h"
@@ -64,8 +63,7 @@ void Kora_HudControls::OnStart() {
     auto watchWidget = [&](Component* c) {
         auto* r = c->GetComponent<RectTransform>();
         if (r && c->Owner().Parent() == &hud->Owner())  // placed in the canvas itself
-            widgets_.push_back({Handle<RectTransform>(r), r->anchorMin, r->anchorMax, r->pivot,
-                                r->anchoredPosition, r->sizeDelta});
+            widgets_.push_back({Handle<RectTransform>(r), {}, r->anchoredPosition});
     };
     for (Kora_BatteryGauge* g : hud->Owner().GetComponentsInChildren<Kora_BatteryGauge>(true)) watchWidget(g);
     for (Kora_Speedometer* m : hud->Owner().GetComponentsInChildren<Kora_Speedometer>(true)) watchWidget(m);
@@ -78,6 +76,7 @@ void Kora_HudControls::OnFrame() {
     if (!canvas) return;
     FindTargets();
     ApplyLayout();
+    KeepWidgetsClear();
     ApplyTilt();
     ApplyHandOff();
     const HudPalette::Kind palette = ControlsPrefs::Palette();
@@ -134,10 +133,14 @@ void Kora_HudControls::ApplyLayout() {
         bar->anchoredPosition = {n.x * area.w / ppu, y, 0};
         bar->sizeDelta = {n.w * area.w / ppu, height, 0};
     }
-    KeepWidgetsClear(area.w / ppu, area.h / ppu);
 }
 
-void Kora_HudControls::KeepWidgetsClear(float areaW, float areaH) {
+void Kora_HudControls::KeepWidgetsClear() {
+    const RectTransform* root = canvas ? canvas->GetComponent<RectTransform>() : nullptr;
+    if (!root || !root->WasLaidOut()) return;
+    const float ppu = root->PixelsPerUnit();
+    if (!(ppu > 0)) return;
+    const float areaW = root->ScreenRect().w / ppu, areaH = root->ScreenRect().h / ppu;
     struct Box {
         float x, y, w, h;  // canvas units from the lower-left corner
         bool Overlaps(const Box& o) const {
@@ -148,24 +151,33 @@ void Kora_HudControls::KeepWidgetsClear(float areaW, float areaH) {
     std::vector<Box> taken;
     for (const TouchLayout::Box& b : applied_.boxes)
         taken.push_back({b.x * areaW, b.y * areaH, b.w * areaW, b.h * areaH});
-    for (const Widget& wd : widgets_) {
+    if (const RectTransform* bar = nitroBar.Get())  // placed by ApplyLayout from its lower-left corner
+        taken.push_back(
+            {bar->anchoredPosition.x, bar->anchoredPosition.y, bar->sizeDelta.x, bar->sizeDelta.y});
+    for (Widget& wd : widgets_) {
         RectTransform* r = wd.rect.Get();
         if (!r) continue;
-        const float w = (wd.anchorMax.x - wd.anchorMin.x) * areaW + wd.size.x;
-        const float h = (wd.anchorMax.y - wd.anchorMin.y) * areaH + wd.size.y;
-        const Box authored{wd.anchorMin.x * areaW + wd.position.x - wd.pivot.x * w,
-                           wd.anchorMin.y * areaH + wd.position.y - wd.pivot.y * h, w, h};
+        // Where the gauge itself wants to be: its own code may place it too (the speedometer
+        // lifts itself on a portrait screen), so only the offset added here is taken back.
+        if (r->anchoredPosition.x != wd.leftAt.x || r->anchoredPosition.y != wd.leftAt.y) wd.offset = {};
+        const Vector3 home = r->anchoredPosition - wd.offset;
+        const float w = (r->anchorMax.x - r->anchorMin.x) * areaW + r->sizeDelta.x;
+        const float h = (r->anchorMax.y - r->anchorMin.y) * areaH + r->sizeDelta.y;
+        const Box at{r->anchorMin.x * areaW + home.x - r->pivot.x * w,
+                     r->anchorMin.y * areaH + home.y - r->pivot.y * h, w, h};
         auto clear = [&](const Box& c) {
             if (c.x < 0 || c.y < 0 || c.x + c.w > areaW || c.y + c.h > areaH) return false;
             return std::none_of(taken.begin(), taken.end(), [&](const Box& t) { return t.Overlaps(c); });
         };
-        // Where it was put, the same on the other side, then either of those lifted above whatever
-        // button is in the way; the player's buttons stay where the player put them.
-        std::optional<Box> chosen;
-        for (Box c : {authored, Box{areaW - authored.x - w, authored.y, w, h}}) {
-            for (int lift = 0; lift <= TouchLayout::Count && !chosen; ++lift) {
+        // Where it belongs, the same on the other side, then either lifted above whatever button
+        // is in the way; the player's buttons stay where the player put them.
+        Box chosen = at;
+        bool found = false;
+        for (Box c : {at, Box{areaW - at.x - w, at.y, w, h}}) {
+            for (int lift = 0; lift <= TouchLayout::Count && !found; ++lift) {
                 if (clear(c)) {
                     chosen = c;
+                    found = true;
                     break;
                 }
                 float top = c.y;
@@ -173,18 +185,12 @@ void Kora_HudControls::KeepWidgetsClear(float areaW, float areaH) {
                     if (t.Overlaps(c)) top = std::max(top, t.y + t.h + kGap);
                 c.y = top;
             }
-            if (chosen) break;
+            if (found) break;
         }
-        if (!chosen || (chosen->x == authored.x && chosen->y == authored.y)) {
-            r->anchorMin = wd.anchorMin, r->anchorMax = wd.anchorMax, r->pivot = wd.pivot;
-            r->anchoredPosition = wd.position, r->sizeDelta = wd.size;
-            taken.push_back(authored);
-            continue;
-        }
-        r->anchorMin = r->anchorMax = r->pivot = {0, 0, 0};
-        r->anchoredPosition = {chosen->x, chosen->y, 0};
-        r->sizeDelta = {w, h, 0};
-        taken.push_back(*chosen);
+        wd.offset = {chosen.x - at.x, chosen.y - at.y, 0};
+        r->anchoredPosition = home + wd.offset;
+        wd.leftAt = r->anchoredPosition;
+        taken.push_back(chosen);
     }
 }
 

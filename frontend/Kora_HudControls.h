@@ -68,7 +68,8 @@ private:
     // A gauge a custom layout could cover (battery, speedometer): moved clear of the buttons.
     struct Widget {
         Handle<RectTransform> rect;
-        Vector3 anchorMin, anchorMax, pivot, position, size;  // as authored
+        Vector3 offset;  // added to its own position to clear the buttons
+        Vector3 leftAt;  // its position after that: anything else means it was placed again
     };
     struct Label {
         Handle<Text> text;
@@ -79,7 +80,7 @@ private:
 
     void FindTargets();
     void ApplyLayout();
-    void KeepWidgetsClear(float areaW, float areaH);  // canvas units
+    void KeepWidgetsClear();  // every frame: the gauges may place themselves
     void ApplyTilt();
     void ApplyHandOff();
     void ApplyPalette(HudPalette::Kind kind);
