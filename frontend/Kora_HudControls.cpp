@@ -34,6 +34,7 @@ void Kora_HudControls::Fields(FieldVisitor& f, Kora_HudControls& c) {
     f("canvas", c.canvas);
     f("prompt", c.prompt);
     f("nitroBar", c.nitroBar);
+    f("keepClear", c.keepClear);
     f("touchPrompt", c.touchPrompt);
     f("keyboardPrompt", c.keyboardPrompt);
     f("gamepadPrompt", c.gamepadPrompt);
@@ -67,6 +68,8 @@ void Kora_HudControls::OnStart() {
     };
     for (Kora_BatteryGauge* g : hud->Owner().GetComponentsInChildren<Kora_BatteryGauge>(true)) watchWidget(g);
     for (Kora_Speedometer* m : hud->Owner().GetComponentsInChildren<Kora_Speedometer>(true)) watchWidget(m);
+    for (const Handle<RectTransform>& h : keepClear)
+        if (RectTransform* r = h.Get()) watchWidget(r);
     for (Text* t : hud->Owner().GetComponentsInChildren<Text>(true))
         labels_.push_back({Handle<Text>(t), t->fontSize, t->minFontSize, t->bestFit});
     promptLeft_ = promptSeconds;
@@ -169,21 +172,24 @@ void Kora_HudControls::KeepWidgetsClear() {
             if (c.x < 0 || c.y < 0 || c.x + c.w > areaW || c.y + c.h > areaH) return false;
             return std::none_of(taken.begin(), taken.end(), [&](const Box& t) { return t.Overlaps(c); });
         };
-        // Where it belongs, the same on the other side, then either lifted above whatever button
-        // is in the way; the player's buttons stay where the player put them.
+        // Where it belongs, the same on the other side, then either moved past whatever button is
+        // in the way (up from the lower half of the screen, down from the upper); the player's
+        // buttons stay where the player put them.
+        const bool fromTop = at.y + h * 0.5f > areaH * 0.5f;
         Box chosen = at;
         bool found = false;
         for (Box c : {at, Box{areaW - at.x - w, at.y, w, h}}) {
-            for (int lift = 0; lift <= TouchLayout::Count && !found; ++lift) {
+            for (int step = 0; step <= TouchLayout::Count && !found; ++step) {
                 if (clear(c)) {
                     chosen = c;
                     found = true;
                     break;
                 }
-                float top = c.y;
+                float y = c.y;
                 for (const Box& t : taken)
-                    if (t.Overlaps(c)) top = std::max(top, t.y + t.h + kGap);
-                c.y = top;
+                    if (t.Overlaps(c))
+                        y = fromTop ? std::min(y, t.y - kGap - h) : std::max(y, t.y + t.h + kGap);
+                c.y = y;
             }
             if (found) break;
         }

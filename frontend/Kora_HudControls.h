@@ -37,6 +37,9 @@ public:
     Handle<Canvas> canvas;           // the HUD; empty: the nearest Canvas above this object
     Handle<Text> prompt;             // the line that names the controls; optional
     Handle<RectTransform> nitroBar;  // kept just above the nitro button, as wide; optional
+    // Moved clear of the driving buttons like the battery gauge and speedometer (found by
+    // themselves): what a custom layout must not hide, such as the pause button.
+    std::vector<Handle<RectTransform>> keepClear;
     std::string touchPrompt = "Steer with the arrows, hold GAS to go";
     std::string keyboardPrompt = "Arrows or WASD to drive, Shift for nitro, Space to drift";
     std::string gamepadPrompt = "Left stick to steer, RT gas, LT brake";

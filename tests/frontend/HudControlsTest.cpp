@@ -121,8 +121,8 @@ TEST_F(HudControlsTest, TheStoredLayoutIsPlacedCorrectedForThisScreenAndOrientat
     EXPECT_LT(ButtonRect("Gas").x, 360);
 }
 
-// A button the player dragged over the battery gauge or the speedometer leaves the gauge readable:
-// the gauge moves clear, the button stays where the player put it.
+// A button the player dragged over the battery gauge, the speedometer or the pause button leaves
+// them in sight: they move clear, the button stays where the player put it.
 TEST_F(HudControlsTest, GaugesMoveClearOfButtonsPlacedOverThem) {
     auto gauges = [&] {
         std::vector<UiRect> out;
@@ -130,12 +130,13 @@ TEST_F(HudControlsTest, GaugesMoveClearOfButtonsPlacedOverThem) {
             out.push_back(g->GetComponent<RectTransform>()->ScreenRect());
         for (auto* m : world->FindComponents<Kora_Speedometer>())
             out.push_back(m->GetComponent<RectTransform>()->ScreenRect());
+        out.push_back(world->Find("GameplayCanvas/Pause")->GetComponent<RectTransform>()->ScreenRect());
         return out;
     };
     Play();
     const std::vector<UiRect> authored = gauges();
-    ASSERT_EQ(authored.size(), 2u);
-    const UiRect battery = authored[0], meter = authored[1];
+    ASSERT_EQ(authored.size(), 3u);
+    const UiRect battery = authored[0], meter = authored[1], pause = authored[2];
 
     TouchLayout l = TouchLayout::Default(false);
     auto over = [](const UiRect& r) {  // a button box just over r's centre, in screen fractions
@@ -144,6 +145,7 @@ TEST_F(HudControlsTest, GaugesMoveClearOfButtonsPlacedOverThem) {
     };
     l.boxes[TouchLayout::SteerLeft] = over(battery);
     l.boxes[TouchLayout::Nitro] = over(meter);
+    l.boxes[TouchLayout::Gas] = over(pause);
     StoredSettings::Current().SetText("TouchLayoutLandscape", l.Serialize());
     Frames(2);
     const char* names[] = {"Left", "Right", "Gas", "Brake", "Nitro"};
@@ -163,6 +165,7 @@ TEST_F(HudControlsTest, GaugesMoveClearOfButtonsPlacedOverThem) {
     const std::vector<UiRect> back = gauges();
     EXPECT_NEAR(back[0].x, battery.x, 0.5f);  // the usual layout: where they were made
     EXPECT_NEAR(back[1].y, meter.y, 0.5f);
+    EXPECT_NEAR(back[2].y, pause.y, 0.5f);
 }
 
 TEST_F(HudControlsTest, TiltSettingsReachTheCarsControls) {
