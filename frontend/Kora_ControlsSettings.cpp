@@ -47,6 +47,10 @@ void Kora_ControlsSettings::Fields(FieldVisitor& f, Kora_ControlsSettings& c) {
     f("panel", c.panel);
     f("columnOffset", c.columnOffset);
     f("portraitDrop", c.portraitDrop);
+    f("portraitEditorRoom", c.portraitEditorRoom);
+    f("tiltHelp", c.tiltHelp);
+    f("mouseTiltHelp", c.mouseTiltHelp);
+    f("mouseCalibrateSeconds", c.mouseCalibrateSeconds);
     f("needle", c.needle);
     f("rawMarker", c.rawMarker);
     f("tiltLabel", c.tiltLabel);
@@ -66,6 +70,8 @@ void Kora_ControlsSettings::Fields(FieldVisitor& f, Kora_ControlsSettings& c) {
 
 void Kora_ControlsSettings::OnEnabled() {
     portrait_ = Device::ScreenHeight() > Device::ScreenWidth();
+    calibrateIn_ = 0;
+    if (!GetWorld().input.HasAccelerometer()) SetLabel(tiltHelp, mouseTiltHelp);
     if (Slider* s = deadZoneSlider.Get()) s->SetValueWithoutNotify(ControlsPrefs::TiltDeadZone());
     if (Slider* s = sensitivitySlider.Get()) s->SetValueWithoutNotify(ControlsPrefs::TiltSensitivity());
     LoadLayout();
@@ -76,6 +82,10 @@ void Kora_ControlsSettings::OnFrame() {
     FitToScreen();
     const Input& input = GetWorld().input;
     const float raw = DrivingControls::RawTilt(input, static_cast<float>(Device::ScreenWidth()));
+    if (calibrateIn_ > 0) {
+        calibrateIn_ -= Time().unscaledDeltaTime;
+        if (calibrateIn_ <= 0) ControlsPrefs::SetTiltNeutral(raw);
+    }
     const float steer = DrivingControls::ShapeTilt(
         raw, ControlsPrefs::TiltNeutral(), ControlsPrefs::TiltDeadZone(), ControlsPrefs::TiltSensitivity());
     auto place = [](const Handle<RectTransform>& h, float value) {
@@ -87,7 +97,9 @@ void Kora_ControlsSettings::OnFrame() {
     place(needle, steer);
     place(rawMarker, raw);
     char buf[48];
-    if (steer == 0)
+    if (calibrateIn_ > 0)
+        std::snprintf(buf, sizeof buf, "STRAIGHT AHEAD IN %d", static_cast<int>(std::ceil(calibrateIn_)));
+    else if (steer == 0)
         std::snprintf(buf, sizeof buf, "STRAIGHT AHEAD");
     else
         std::snprintf(buf, sizeof buf, "%s %d%%", steer < 0 ? "LEFT" : "RIGHT",
@@ -109,10 +121,15 @@ void Kora_ControlsSettings::FitToScreen() {
     const bool portrait = h > w;
     if (static_cast<int>(portrait) != arrangedPortrait_) {
         arrangedPortrait_ = portrait ? 1 : 0;
+        float editorBottom = -1e9f;
+        for (const Placed& p : placed_)
+            if (p.rect.Get() == editorArea.Get()) editorBottom = p.authored.y - kPreviewShort;
+        const float extraRoom = std::max(0.0f, portraitEditorRoom - kPreviewShort);
         for (Placed& p : placed_) {
             RectTransform* r = p.rect.Get();
             if (!r) continue;
             Vector3 at = p.authored;
+            const bool belowEditor = at.y < editorBottom && at.x > -1;  // the right column and BACK
             if (portrait) {
                 if (at.x < -1)
                     at.x += columnOffset;  // left column to the centre
@@ -120,12 +137,16 @@ void Kora_ControlsSettings::FitToScreen() {
                     at.x -= columnOffset, at.y -= portraitDrop;  // right column below it
                 else if (at.y < -authoredPanelSize_.y * 0.5f)
                     at.y -= portraitDrop;  // BACK stays last
+                // A taller editor, so a portrait layout is not edited on a postage stamp.
+                if (belowEditor) at.y -= extraRoom;
             }
             r->anchoredPosition = at;
+            if (r == editorArea.Get()) editorTopY_ = at.y;
         }
-        box->sizeDelta =
-            portrait ? Vector3{authoredPanelSize_.x * 0.5f + 40, authoredPanelSize_.y + portraitDrop, 0}
-                     : authoredPanelSize_;
+        box->sizeDelta = portrait ? Vector3{authoredPanelSize_.x * 0.5f + 40,
+                                            authoredPanelSize_.y + portraitDrop + extraRoom, 0}
+                                  : authoredPanelSize_;
+        ShowLayout();
     }
     // Pixels per canvas unit: the whole panel on screen with a small margin, whatever its shape.
     const float margin = 0.96f;
@@ -134,8 +155,15 @@ void Kora_ControlsSettings::FitToScreen() {
 }
 
 void Kora_ControlsSettings::Calibrate() {
-    ControlsPrefs::SetTiltNeutral(
-        DrivingControls::RawTilt(GetWorld().input, static_cast<float>(Device::ScreenWidth())));
+    const Input& input = GetWorld().input;
+    // Without a tilt sensor the mouse stands in for it, and it is on the button right now: taking
+    // its place at once would make the button's spot straight ahead. Count down instead while the
+    // player moves it to where they want straight ahead to be.
+    if (!input.HasAccelerometer() && mouseCalibrateSeconds > 0) {
+        calibrateIn_ = mouseCalibrateSeconds;
+        return;
+    }
+    ControlsPrefs::SetTiltNeutral(DrivingControls::RawTilt(input, static_cast<float>(Device::ScreenWidth())));
     RefreshLabels();
 }
 
@@ -256,9 +284,12 @@ void Kora_ControlsSettings::Store(int yielding) {
 void Kora_ControlsSettings::ShowLayout() {
     RectTransform* area = editorArea.Get();
     if (!area) return;
-    const float w = portrait_ ? kPreviewShort * kPreviewShort / kPreviewLong : kPreviewLong;
-    const float h = kPreviewShort;
+    // The room the editor has: taller on a portrait screen (see FitToScreen).
+    const float room = arrangedPortrait_ == 1 ? std::max(kPreviewShort, portraitEditorRoom) : kPreviewShort;
+    const float h = portrait_ ? room : kPreviewShort;
+    const float w = portrait_ ? h * kPreviewShort / kPreviewLong : kPreviewLong;
     area->sizeDelta = {w, h, 0};
+    if (arrangedPortrait_ == 1) area->anchoredPosition.y = editorTopY_ - (room - h) * 0.5f;
     for (int i = 0; i < TouchLayout::Count && i < static_cast<int>(boxes.size()); ++i) {
         RectTransform* r = boxes[i].Get();
         if (!r) continue;

@@ -25,9 +25,13 @@ public:
     // The panel: two columns side by side on a landscape screen; on a portrait one the right
     // column goes below the left, and the panel is scaled to fit the screen either way.
     Handle<RectTransform> panel;
-    float columnOffset = 300;  // canvas units from the centre to each column's centre
-    float portraitDrop = 560;  // how far down the right column moves on a portrait screen
+    float columnOffset = 300;        // canvas units from the centre to each column's centre
+    float portraitDrop = 560;        // how far down the right column moves on a portrait screen
+    float portraitEditorRoom = 420;  // the editor's height on a portrait screen, where it has room
     // Tilt
+    Handle<Text> tiltHelp;  // says mouseTiltHelp instead on a device without a tilt sensor
+    std::string mouseTiltHelp = "Press CALIBRATE, then rest the mouse where you steer straight";
+    float mouseCalibrateSeconds = 2;  // the mouse is on the button when it is pressed: give it time back
     Handle<RectTransform> needle;     // moved along its parent's width: the steering now
     Handle<RectTransform> rawMarker;  // the same for the raw attitude (before calibration)
     Handle<Text> tiltLabel;           // "Straight ahead", "Left 40%", ...
@@ -52,7 +56,7 @@ public:
     void OnFrame() override;
 
     // --- bound to the panel's buttons and sliders ---
-    void Calibrate();  // the attitude held now steers straight
+    void Calibrate();  // the attitude held now steers straight (with the mouse: after a count-down)
     void SetDeadZone(float fraction);
     void SetSensitivity(float factor);
     void MirrorLayout();
@@ -83,6 +87,8 @@ private:
     TouchLayout layout_;
     TouchLayout dragStart_;
     bool portrait_ = false;
+    float calibrateIn_ = 0;  // seconds until the mouse's place is taken, while counting down
+    float editorTopY_ = 0;   // where FitToScreen put the editor's top edge
     int dragging_ = -1;
     bool resizing_ = false;
     Vector2 pressPx_;

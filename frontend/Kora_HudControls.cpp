@@ -34,6 +34,7 @@ void Kora_HudControls::Fields(FieldVisitor& f, Kora_HudControls& c) {
     f("canvas", c.canvas);
     f("prompt", c.prompt);
     f("nitroBar", c.nitroBar);
+    f("keepClear", c.keepClear);
     f("touchPrompt", c.touchPrompt);
     f("keyboardPrompt", c.keyboardPrompt);
     f("gamepadPrompt", c.gamepadPrompt);
@@ -60,8 +61,17 @@ void Kora_HudControls::OnStart() {
             }
         }
     }
+    auto watchWidget = [&](Component* c) {
+        auto* r = c->GetComponent<RectTransform>();
+        if (r && c->Owner().Parent() == &hud->Owner())  // placed in the canvas itself
+            widgets_.push_back({Handle<RectTransform>(r), {}, r->anchoredPosition});
+    };
+    for (Kora_BatteryGauge* g : hud->Owner().GetComponentsInChildren<Kora_BatteryGauge>(true)) watchWidget(g);
+    for (Kora_Speedometer* m : hud->Owner().GetComponentsInChildren<Kora_Speedometer>(true)) watchWidget(m);
+    for (const Handle<RectTransform>& h : keepClear)
+        if (RectTransform* r = h.Get()) watchWidget(r);
     for (Text* t : hud->Owner().GetComponentsInChildren<Text>(true))
-        labels_.push_back({Handle<Text>(t), t->fontSize});
+        labels_.push_back({Handle<Text>(t), t->fontSize, t->minFontSize, t->bestFit});
     promptLeft_ = promptSeconds;
 }
 
@@ -69,6 +79,7 @@ void Kora_HudControls::OnFrame() {
     if (!canvas) return;
     FindTargets();
     ApplyLayout();
+    KeepWidgetsClear();
     ApplyTilt();
     ApplyHandOff();
     const HudPalette::Kind palette = ControlsPrefs::Palette();
@@ -124,6 +135,68 @@ void Kora_HudControls::ApplyLayout() {
         bar->anchorMin = bar->anchorMax = bar->pivot = {0, 0, 0};
         bar->anchoredPosition = {n.x * area.w / ppu, y, 0};
         bar->sizeDelta = {n.w * area.w / ppu, height, 0};
+    }
+}
+
+void Kora_HudControls::KeepWidgetsClear() {
+    const RectTransform* root = canvas ? canvas->GetComponent<RectTransform>() : nullptr;
+    if (!root || !root->WasLaidOut()) return;
+    const float ppu = root->PixelsPerUnit();
+    if (!(ppu > 0)) return;
+    const float areaW = root->ScreenRect().w / ppu, areaH = root->ScreenRect().h / ppu;
+    struct Box {
+        float x, y, w, h;  // canvas units from the lower-left corner
+        bool Overlaps(const Box& o) const {
+            return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h;
+        }
+    };
+    constexpr float kGap = 8;  // canvas units between a moved gauge and the button it avoids
+    std::vector<Box> taken;
+    for (const TouchLayout::Box& b : applied_.boxes)
+        taken.push_back({b.x * areaW, b.y * areaH, b.w * areaW, b.h * areaH});
+    if (const RectTransform* bar = nitroBar.Get())  // placed by ApplyLayout from its lower-left corner
+        taken.push_back(
+            {bar->anchoredPosition.x, bar->anchoredPosition.y, bar->sizeDelta.x, bar->sizeDelta.y});
+    for (Widget& wd : widgets_) {
+        RectTransform* r = wd.rect.Get();
+        if (!r) continue;
+        // Where the gauge itself wants to be: its own code may place it too (the speedometer
+        // lifts itself on a portrait screen), so only the offset added here is taken back.
+        if (r->anchoredPosition.x != wd.leftAt.x || r->anchoredPosition.y != wd.leftAt.y) wd.offset = {};
+        const Vector3 home = r->anchoredPosition - wd.offset;
+        const float w = (r->anchorMax.x - r->anchorMin.x) * areaW + r->sizeDelta.x;
+        const float h = (r->anchorMax.y - r->anchorMin.y) * areaH + r->sizeDelta.y;
+        const Box at{r->anchorMin.x * areaW + home.x - r->pivot.x * w,
+                     r->anchorMin.y * areaH + home.y - r->pivot.y * h, w, h};
+        auto clear = [&](const Box& c) {
+            if (c.x < 0 || c.y < 0 || c.x + c.w > areaW || c.y + c.h > areaH) return false;
+            return std::none_of(taken.begin(), taken.end(), [&](const Box& t) { return t.Overlaps(c); });
+        };
+        // Where it belongs, the same on the other side, then either moved past whatever button is
+        // in the way (up from the lower half of the screen, down from the upper); the player's
+        // buttons stay where the player put them.
+        const bool fromTop = at.y + h * 0.5f > areaH * 0.5f;
+        Box chosen = at;
+        bool found = false;
+        for (Box c : {at, Box{areaW - at.x - w, at.y, w, h}}) {
+            for (int step = 0; step <= TouchLayout::Count && !found; ++step) {
+                if (clear(c)) {
+                    chosen = c;
+                    found = true;
+                    break;
+                }
+                float y = c.y;
+                for (const Box& t : taken)
+                    if (t.Overlaps(c))
+                        y = fromTop ? std::min(y, t.y - kGap - h) : std::max(y, t.y + t.h + kGap);
+                c.y = y;
+            }
+            if (found) break;
+        }
+        wd.offset = {chosen.x - at.x, chosen.y - at.y, 0};
+        r->anchoredPosition = home + wd.offset;
+        wd.leftAt = r->anchoredPosition;
+        taken.push_back(chosen);
     }
 }
 
@@ -193,10 +266,14 @@ void Kora_HudControls::ApplyPalette(HudPalette::Kind kind) {
 void Kora_HudControls::ApplyTextSize(bool large) {
     largeText_ = large ? 1 : 0;
     const float scale = large ? ControlsPrefs::kLargeTextScale : 1.0f;
+    // Larger text grows as far as its rectangle allows and no further: a label that would spill
+    // out of its box or break a word over two lines shrinks back, but never below its usual size.
     for (Label& l : labels_)
         if (Text* t = l.text.Get()) {
             t->fontSize = l.authoredSize * scale;
-            t->minFontSize = std::max(t->minFontSize, 10.0f);
+            t->bestFit = large || l.authoredBestFit;
+            t->minFontSize = large ? std::max(10.0f, l.authoredBestFit ? l.authoredMinSize : l.authoredSize)
+                                   : l.authoredMinSize;
         }
 }
 

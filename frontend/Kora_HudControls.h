@@ -37,6 +37,9 @@ public:
     Handle<Canvas> canvas;           // the HUD; empty: the nearest Canvas above this object
     Handle<Text> prompt;             // the line that names the controls; optional
     Handle<RectTransform> nitroBar;  // kept just above the nitro button, as wide; optional
+    // Moved clear of the driving buttons like the battery gauge and speedometer (found by
+    // themselves): what a custom layout must not hide, such as the pause button.
+    std::vector<Handle<RectTransform>> keepClear;
     std::string touchPrompt = "Steer with the arrows, hold GAS to go";
     std::string keyboardPrompt = "Arrows or WASD to drive, Shift for nitro, Space to drift";
     std::string gamepadPrompt = "Left stick to steer, RT gas, LT brake";
@@ -65,13 +68,22 @@ private:
         Handle<RectTransform> rect;
         std::vector<ButtonPart> parts;
     };
+    // A gauge a custom layout could cover (battery, speedometer): moved clear of the buttons.
+    struct Widget {
+        Handle<RectTransform> rect;
+        Vector3 offset;  // added to its own position to clear the buttons
+        Vector3 leftAt;  // its position after that: anything else means it was placed again
+    };
     struct Label {
         Handle<Text> text;
         float authoredSize;
+        float authoredMinSize;
+        bool authoredBestFit;
     };
 
     void FindTargets();
     void ApplyLayout();
+    void KeepWidgetsClear();  // every frame: the gauges may place themselves
     void ApplyTilt();
     void ApplyHandOff();
     void ApplyPalette(HudPalette::Kind kind);
@@ -88,6 +100,7 @@ private:
     std::vector<Handle<Kora_VehicleCamera>> cameras_;
     float findTimer_ = 0;
     std::vector<Label> labels_;
+    std::vector<Widget> widgets_;
     InputHandOff handOff_;
     float buttonsAlpha_ = 1;
     float promptLeft_ = 0;

@@ -70,7 +70,10 @@ void Kora_SaveTransfer::Paste() {
     if (pasted_.size() > SaveCode::maxCodeChars)
         pasted_.resize(SaveCode::maxCodeChars + 1);  // refused on import
     Refresh();
-    Say(pasted_.empty() ? "The clipboard is empty" : "Press IMPORT to take this save code", !pasted_.empty());
+    // Importing overwrites what this device has under the same names: say so before it happens.
+    Say(pasted_.empty() ? "The clipboard is empty: copy a save code first"
+                        : "IMPORT replaces the progress on this device with this code's",
+        !pasted_.empty());
 }
 
 void Kora_SaveTransfer::Import() {

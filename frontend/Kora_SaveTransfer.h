@@ -1,8 +1,9 @@
 #pragma once
 // The "SAVE DATA" panel of the main menu's options: shows the save code of everything stored, a
 // Copy button that puts it on the clipboard, and a field the player pastes a code into from the
-// clipboard; Import then checks the whole code and takes it in one all-or-nothing change, or says
-// why it was refused and changes nothing. Close (or Escape / B) goes back to the panel it came from.
+// clipboard (there is no typing: tapping the field pastes too, as a player expects). Import then
+// checks the whole code and takes it in one all-or-nothing change, or says why it was refused and
+// changes nothing. Close (or Escape / B) goes back to the panel it came from.
 
 #include <string>
 
@@ -21,7 +22,7 @@ public:
     Handle<Text> codeText;         // the code to copy, shortened when long
     Handle<Text> pastedText;       // what was pasted, shortened, or pasteHint
     Handle<Text> messageText;      // the outcome of the last button
-    std::string pasteHint = "Press PASTE to take a save code from the clipboard";
+    std::string pasteHint = "Tap here or press PASTE to put in the save code you copied";
     int shownCodeChars = 180;  // a longer code shows its start and end around an ellipsis
     Color goodColor{0.55f, 0.95f, 0.6f, 1};
     Color badColor{1, 0.5f, 0.4f, 1};

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "platform/core/FromChars.h"
 
@@ -122,6 +123,8 @@ TouchLayout TouchLayout::Default(bool portrait) {
 TouchLayout TouchLayout::Mirrored() const {
     TouchLayout l = *this;
     for (Box& b : l.boxes) b.x = 1 - b.x - b.w;
+    // The steering pair trades places too, so "left" still sits left of "right" on its new side.
+    std::swap(l.boxes[SteerLeft], l.boxes[SteerRight]);
     return l;
 }
 

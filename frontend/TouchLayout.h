@@ -36,7 +36,8 @@ struct TouchLayout {
     // Steering on the left, pedals and nitro on the right, for that orientation.
     static TouchLayout Default(bool portrait);
 
-    // Swapped left for right, for left-handed players: each box mirrored about the screen centre.
+    // Swapped left for right, for left-handed players: each box mirrored about the screen centre, and
+    // the two steering buttons trading boxes so the left one is still on the left of the pair.
     TouchLayout Mirrored() const;
 
     // A copy that fits `screen`: bad numbers replaced by the default's box, every side at least

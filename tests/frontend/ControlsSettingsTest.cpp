@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "frontend/ControlsPrefs.h"
 #include "frontend/Kora_ControlsSettings.h"
 #include "frontend/TouchLayout.h"
 #include "platform/core/PrefabLibrary.h"
@@ -95,6 +96,24 @@ TEST_F(ControlsSettingsTest, TheCornerResizesMirrorSwapsSidesAndResetRestores) {
     EXPECT_TRUE(panel->EditingPortrait());
     panel->ResetLayout();
     EXPECT_FALSE(StoredSettings::Current().GetText("TouchLayoutPortrait").empty());
+}
+
+// With the mouse standing in for the tilt, the pointer is on CALIBRATE when it is clicked: the
+// place it is moved to afterwards is the one that must become straight ahead.
+TEST_F(ControlsSettingsTest, MouseCalibrationTakesWhereThePointerGoesAfterTheClick) {
+    Open();
+    const UiRect button =
+        world->Find("ControlsSettings/Panel/Calibrate")->GetComponent<RectTransform>()->ScreenRect();
+    feeder->pending.push_back([=](Input& in) {
+        in.SetMousePosition({button.x + button.w / 2, button.y + 4});
+    });
+    Frames(1);
+    panel->Calibrate();
+    feeder->pending.push_back([](Input& in) { in.SetMousePosition({640 + 96, 360}); });  // a fifth right
+    Frames(30);
+    EXPECT_FLOAT_EQ(ControlsPrefs::TiltNeutral(), 0) << "taken while the pointer was still on the button";
+    Frames(120);
+    EXPECT_NEAR(ControlsPrefs::TiltNeutral(), 96 / (640 * 0.6f), 1e-3f);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "frontend/InputHandOff.h"
 #include "frontend/Kora_BatteryGauge.h"
 #include "frontend/Kora_HudControls.h"
+#include "frontend/Kora_Speedometer.h"
 #include "frontend/Kora_TouchButton.h"
 #include "frontend/Vibration.h"
 #include "gameplay/Kora_PlayerHandler.h"
@@ -120,6 +121,53 @@ TEST_F(HudControlsTest, TheStoredLayoutIsPlacedCorrectedForThisScreenAndOrientat
     EXPECT_LT(ButtonRect("Gas").x, 360);
 }
 
+// A button the player dragged over the battery gauge, the speedometer or the pause button leaves
+// them in sight: they move clear, the button stays where the player put it.
+TEST_F(HudControlsTest, GaugesMoveClearOfButtonsPlacedOverThem) {
+    auto gauges = [&] {
+        std::vector<UiRect> out;
+        for (auto* g : world->FindComponents<Kora_BatteryGauge>())
+            out.push_back(g->GetComponent<RectTransform>()->ScreenRect());
+        for (auto* m : world->FindComponents<Kora_Speedometer>())
+            out.push_back(m->GetComponent<RectTransform>()->ScreenRect());
+        out.push_back(world->Find("GameplayCanvas/Pause")->GetComponent<RectTransform>()->ScreenRect());
+        return out;
+    };
+    Play();
+    const std::vector<UiRect> authored = gauges();
+    ASSERT_EQ(authored.size(), 3u);
+    const UiRect battery = authored[0], meter = authored[1], pause = authored[2];
+
+    TouchLayout l = TouchLayout::Default(false);
+    auto over = [](const UiRect& r) {  // a button box just over r's centre, in screen fractions
+        return TouchLayout::Box{(r.x + r.w / 2 - 60) / 1280, 1 - (r.y + r.h / 2 + 60) / 720, 120.0f / 1280,
+                                120.0f / 720};
+    };
+    l.boxes[TouchLayout::SteerLeft] = over(battery);
+    l.boxes[TouchLayout::Nitro] = over(meter);
+    l.boxes[TouchLayout::Gas] = over(pause);
+    StoredSettings::Current().SetText("TouchLayoutLandscape", l.Serialize());
+    Frames(2);
+    const char* names[] = {"Left", "Right", "Gas", "Brake", "Nitro"};
+    EXPECT_NEAR(ButtonRect("Left").x, battery.x + battery.w / 2 - 60, 1);
+    for (const UiRect& g : gauges()) {
+        EXPECT_TRUE(g.x >= -0.5f && g.y >= -0.5f && g.Right() <= 1280.5f && g.Bottom() <= 720.5f);
+        for (const char* n : names) {
+            const UiRect b = ButtonRect(n);
+            EXPECT_FALSE(g.x + 1 < b.Right() && b.x + 1 < g.Right() && g.y + 1 < b.Bottom() &&
+                         b.y + 1 < g.Bottom())
+                << n << " covers a gauge";
+        }
+    }
+
+    StoredSettings::Current().SetText("TouchLayoutLandscape", TouchLayout::Default(false).Serialize());
+    Frames(2);
+    const std::vector<UiRect> back = gauges();
+    EXPECT_NEAR(back[0].x, battery.x, 0.5f);  // the usual layout: where they were made
+    EXPECT_NEAR(back[1].y, meter.y, 0.5f);
+    EXPECT_NEAR(back[2].y, pause.y, 0.5f);
+}
+
 TEST_F(HudControlsTest, TiltSettingsReachTheCarsControls) {
     ControlsPrefs::SetTiltNeutral(-0.25f);
     ControlsPrefs::SetTiltDeadZone(0.1f);
@@ -178,10 +226,23 @@ TEST_F(HudControlsTest, PaletteTextSizeAndReducedMotionFollowTheSettingsLive) {
     ASSERT_NE(cam, nullptr);
     EXPECT_FALSE(cam->reducedMotion);
 
+    // Every HUD label that fits its box at the usual size: larger text must not push it out.
+    auto spilling = [&] {
+        std::vector<const SceneObject*> out;
+        for (const UiNode& n : UiSystem::Of(*world)->Frame().nodes)
+            if (Text* t = n.object->GetComponent<Text>(); t && !t->text.empty()) {
+                const auto& laid = t->Layout(n.rect, n.pixelsPerUnit);
+                if (laid.width > n.rect.w + 0.5f || laid.height > n.rect.h + 0.5f) out.push_back(n.object);
+            }
+        return out;
+    };
+    const std::vector<const SceneObject*> spillingBefore = spilling();
+
     ControlsPrefs::SetFlag("HudPalette", true);
     ControlsPrefs::SetFlag("HudLargeText", true);
     ControlsPrefs::SetFlag("ReducedMotion", true);
     Frames(1);
+    EXPECT_EQ(spilling(), spillingBefore);
     EXPECT_EQ(gauge->fill->color, Color::Hex(0x56B4E9));
     EXPECT_EQ(gauge->lowColor, Color::Hex(0xCC3311));
     EXPECT_FLOAT_EQ(gauge->label->fontSize, size * ControlsPrefs::kLargeTextScale);

@@ -114,6 +114,7 @@ TEST(TouchLayout, LeftHandedMirrorSwapsTheSides) {
     const TouchLayout def = TouchLayout::Default(false);
     const TouchLayout m = def.Mirrored();
     EXPECT_GT(m.boxes[B::SteerLeft].x, 0.5f);
+    EXPECT_LT(m.boxes[B::SteerLeft].x, m.boxes[B::SteerRight].x);  // the arrows keep their order
     EXPECT_LT(m.boxes[B::Gas].x + m.boxes[B::Gas].w, 0.5f);
     EXPECT_NEAR(m.boxes[B::Gas].x, 32.0f / 1280, 1e-5f);
     EXPECT_EQ(m.Mirrored().Serialize(), def.Serialize());
