@@ -637,6 +637,25 @@ bool SettingsDatabase::WriteEntries(std::span<const StoredSettings::Entry> entri
         Exec(db_, "ROLLBACK");
         return false;
     };
+    // Another program may have written since our last write (a second game window on the same
+    // folder, `kora prefs set` while the game runs): then the checksum goes on from the file's own
+    // rows, read now under the write lock, not from what this connection last wrote.
+    uint64_t fileChecksum = 0;
+    int64_t fileGeneration = 0;
+    if (LoadIntegrity(db_, fileChecksum, fileGeneration).kind != Problem::Kind::None) return fail();
+    if (fileChecksum != checksum_ || fileGeneration != generation_) {
+        std::vector<StoredSettings::Entry> rows;
+        if (LoadRows(db_, rows).kind != Problem::Kind::None) return fail();
+        if (ChecksumOf(rows) != fileChecksum) {
+            Exec(db_, "ROLLBACK");
+            error = "its values no longer match their checksum";
+            return false;
+        }
+        hashes_.clear();
+        for (const StoredSettings::Entry& row : rows) hashes_.emplace(row.key, EntryHash(row));
+        checksum_ = fileChecksum;
+        generation_ = fileGeneration;
+    }
     std::map<std::string_view, uint64_t> changed;  // new hashes, applied once the commit holds
     uint64_t checksum = checksum_;
     for (const StoredSettings::Entry& entry : entries) {

@@ -369,3 +369,34 @@ TEST(StoredSettingsLocked, ClosingWithUnsavedValuesSaysTheyAreLost) {
 
 }  // namespace
 }  // namespace kora
+
+namespace kora {
+namespace {
+
+// Two programs on one folder (two game windows, or `kora prefs set` while the game runs): each
+// write carries the checksum on from the file's own rows, so neither makes the other's look damaged.
+TEST(StoredSettingsShared, TwoWritersTakingTurnsLeaveASoundStore) {
+    TempDir dir;
+    {
+        StoredSettings first(dir.Path());
+        StoredSettings second(dir.Path());
+        for (int i = 0; i < 5; ++i) {
+            first.SetInt("coins", 100 + i);
+            second.SetText("level", "L" + std::to_string(i));
+            second.SetInt("coins", 200 + i);  // the same key from both: the last write wins
+            first.SetInt("stars", i);
+        }
+        EXPECT_TRUE(first.Saved()) << first.SaveError();
+        EXPECT_TRUE(second.Saved()) << second.SaveError();
+    }
+    LogRecord::Clear();
+    StoredSettings reopened(dir.Path());
+    EXPECT_TRUE(DamagedCopies(dir).empty());
+    EXPECT_FALSE(LogRecord::Contains("checksum"));
+    EXPECT_EQ(reopened.GetInt("coins"), 204);
+    EXPECT_EQ(reopened.GetInt("stars"), 4);
+    EXPECT_EQ(reopened.GetText("level"), "L4");
+}
+
+}  // namespace
+}  // namespace kora
