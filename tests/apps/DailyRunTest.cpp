@@ -52,6 +52,11 @@ TEST(DailyRun, SameSeedSamePosesWhateverTheDataDirectory) {
 }
 
 TEST(DailyRun, SameSeedSamePlayWhateverTheMemoryLayout) {
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizer's allocator lays memory out its own way and runs the minutes of play ten times
+    // slower: the development build's run is the one that shows a layout dependence.
+    GTEST_SKIP() << "not under the address sanitizer";
+#endif
     // A busy highway for a few minutes, under three heap and stack layouts: data directories of other
     // lengths and a large environment. Trigger stays and exits were once delivered in the order of
     // the colliders' addresses, and these seeds drifted apart after two to three minutes.

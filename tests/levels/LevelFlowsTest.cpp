@@ -71,6 +71,11 @@ TEST(LevelFlows, FinishCreditsTheEarningUnlocksLevelTwoAndNextLoadsIt) {
 // The autopilot keeps to the racing line at a steady pace; every level's limit leaves it time to
 // spare, and none is so loose that it could dawdle through at half that pace.
 TEST(LevelFlows, AutopilotFinishesEveryLevelWithTimeToSpare) {
+#ifdef __SANITIZE_ADDRESS__
+    // Ten courses driven through the program take minutes under the sanitizer; the levels' code is
+    // checked there by the scripted flows, and this timing table by the development build.
+    GTEST_SKIP() << "not under the address sanitizer";
+#endif
     std::ifstream file(std::string(KORA_SOURCE_DIR) + "/content/scenes/GamePlay.json");
     auto scene = nlohmann::json::parse(file);
     std::vector<double> limits;
