@@ -22,7 +22,7 @@ sed -i 's/"type": "Kora_PlayerHandler", "energyConsumption": [0-9.]*/"type": "Ko
 KORA_CONTENT_DIR="$out/content" KORA_DATA_DIR="$out/data-early" timeout 120 xvfb-run -a -s "-screen 0 1280x720x24" \
   "$kora" --scene HighwayNight --autopilot --no-crash --screenshot "$out/early.png" --at 600 2>"$out/early.log"
 grep -q "Screenshot at the game over (OutOfBattery)" "$out/early.log" || { cat "$out/early.log"; exit 1; }
-python3 "$here/png_check.py" "$out/early.png" --text 480 130 320 70 255 255 255
+python3 "$here/png_check.py" "$out/early.png" --text 460 82 360 50 255 255 255  # the panel's title
 
 KORA_DATA_DIR="$out/data" timeout 120 xvfb-run -a -s "-screen 0 1280x720x24" \
   "$kora" --scene UiTest --script "$here/../../content/scripts/ui_panels.txt" --quiet
