@@ -171,11 +171,11 @@ class Course:
         self.line.append((self.x, self.z, SPEED_JUMP))
 
 
-def build_course(spec):
-    c = Course(spec["width"])
+def build_course(plan):
+    c = Course(plan["width"])
     c.tiles.append((0.0, -10.0, 0.0, 20.4))   # the start pad the car waits on
     c.line.append((0.0, 0.0, SPEED_STRAIGHT))
-    for piece in spec["pieces"]:
+    for piece in plan["pieces"]:
         kind = piece[0]
         if kind == "straight":
             c.straight(piece[1])
@@ -404,7 +404,7 @@ def scenery(index, course):
     return group
 
 
-def level_objects(index, spec, course):
+def level_objects(index, plan, course):
     n = index + 1
     root = {"name": f"Level{n}", "active": False, "children": []}
     kids = root["children"]
@@ -711,14 +711,14 @@ def main():
     ]
     level_records = []
     coin_counts = []
-    for i, spec in enumerate(LEVELS):
-        course = build_course(spec)
-        root, coins = level_objects(i, spec, course)
+    for i, plan in enumerate(LEVELS):
+        course = build_course(plan)
+        root, coins = level_objects(i, plan, course)
         coin_counts.append(coins)
         objects.append(root)
-        level_records.append({"levelName": spec["name"], "level": f"Level{i + 1}",
+        level_records.append({"levelName": plan["name"], "level": f"Level{i + 1}",
                               "spawnPoint": f"Level{i + 1}/SpawnPoint", "FinishPoint": f"Level{i + 1}/FinishPoint",
-                              "levelTime": spec["time"]})
+                              "levelTime": plan["time"]})
 
     cars = {"name": "Cars", "children": []}
     for name in CARS:
