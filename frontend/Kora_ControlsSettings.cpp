@@ -78,6 +78,13 @@ void Kora_ControlsSettings::OnEnabled() {
     RefreshLabels();
 }
 
+// After every OnFrame, so the menu's own Escape (which leaves the keys to this open panel) sees
+// the panel still open in this frame and does not step back a second time.
+void Kora_ControlsSettings::OnAfterFrame() {
+    const Input& input = GetWorld().input;
+    if (input.GetKeyDown("Escape") || input.GetKeyDown("PadB")) Owner().SetActive(false);
+}
+
 void Kora_ControlsSettings::OnFrame() {
     FitToScreen();
     const Input& input = GetWorld().input;

@@ -54,6 +54,7 @@ public:
 
     void OnEnabled() override;
     void OnFrame() override;
+    void OnAfterFrame() override;  // Escape or the gamepad's B closes the panel, as its BACK does
 
     // --- bound to the panel's buttons and sliders ---
     void Calibrate();  // the attitude held now steers straight (with the mouse: after a count-down)

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/storage/SettingsDatabase.h"
-#include "platform/storage/SettingsInspection.h"
+#include "platform/storage/SettingsFileCheck.h"
 
 namespace kora {
 namespace settings_detail {

@@ -16,7 +16,7 @@
 #include "platform/core/Log.h"
 #include "platform/storage/MoveAsideDamaged.h"
 #include "platform/storage/SettingsChecksum.h"
-#include "platform/storage/SettingsInspection.h"
+#include "platform/storage/SettingsFileCheck.h"
 
 namespace kora {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/storage/SettingsInspection.h"
+#include "platform/storage/SettingsFileCheck.h"
 
 namespace kora::settings_detail {
 namespace {
