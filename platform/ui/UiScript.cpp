@@ -128,8 +128,9 @@ bool UiScript::Parse(const std::string& text, const std::string& name, UiScript&
             if (c.target.size() >= 2 && c.target.front() == '"' && c.target.back() == '"')
                 c.target = c.target.substr(1, c.target.size() - 2);
             if (c.target.empty()) return fail("expected the path of a button");
-        } else if (word == "click-at") {
-            c.kind = Kind::ClickAt;
+        } else if (word == "click-at" || word == "touch") {
+            // A press at a point on the screen: the mouse's, or a finger's.
+            c.kind = word == "touch" ? Kind::Touch : Kind::ClickAt;
             std::string x, y;
             bool badHold = false;
             c.seconds = kDefaultHoldSeconds;
@@ -153,16 +154,6 @@ bool UiScript::Parse(const std::string& text, const std::string& name, UiScript&
                 for (const char* a : axes) known |= c.target == a;
             if (!known || !TakeWord(rest, v) || !Trim(rest).empty() || !Number(v, c.amount) || c.amount < -1 || c.amount > 1)
                 return fail("expected a gamepad axis (LeftX, LeftY, RightX, RightY, TriggerLeft, TriggerRight) and a value -1..1");
-        } else if (word == "touch") {
-            c.kind = Kind::Touch;
-            std::string x, y;
-            bool badHold = false;
-            c.seconds = kDefaultHoldSeconds;
-            if (TakeHold(rest, c.seconds, badHold) && badHold)
-                return fail("hold time out of range (0 to 60 s)");
-            if (!TakeWord(rest, x) || !TakeWord(rest, y) || !Trim(rest).empty() || !Number(x, c.at.x) ||
-                !Number(y, c.at.y))
-                return fail("expected two pixel coordinates X Y (and a hold time, e.g. 100ms)");
         } else if (word == "tilt") {
             c.kind = Kind::Tilt;
             if (!Number(rest, c.amount) || c.amount < -2 || c.amount > 2)
