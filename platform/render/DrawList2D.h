@@ -90,7 +90,13 @@ private:
 // (the texture then only remembers its size), so UI code never branches on the display.
 namespace Textures {
 TextureId Create(int width, int height, const uint8_t* rgba, bool smooth = true);
-void Update(TextureId id, int width, int height, const uint8_t* rgba);
+void Update(TextureId id, int width, int height, const uint8_t* rgba);  // RGBA textures only
+// A coverage texture (glyph pages): one byte per texel, drawn as white with that byte as alpha, a
+// quarter of an RGBA texture's memory. Starts fully transparent.
+TextureId CreateCoverage(int width, int height);
+// Writes a block of width x height coverage bytes (rows top to bottom) at x, y; a block that does
+// not fit inside the texture is ignored.
+void UpdateCoverage(TextureId id, int x, int y, int width, int height, const uint8_t* coverage);
 void Destroy(TextureId id);
 }  // namespace Textures
 

@@ -45,7 +45,7 @@ GlyphAtlas::GlyphAtlas(const Font& font, int pixelSize, int outlinePixels)
     // About a hundred glyphs per page (fewer for huge text); pages stay square powers of two.
     int cell = pixelSize_ + 2 * outline_ + 2 * kGap;
     pageSize_ = 256;
-    while (pageSize_ < cell * 10 && pageSize_ < 1024) pageSize_ *= 2;  // 4 MiB at most; big text adds pages
+    while (pageSize_ < cell * 10 && pageSize_ < 1024) pageSize_ *= 2;  // 1 MiB at most; big text adds pages
 }
 
 GlyphAtlas::~GlyphAtlas() {
@@ -72,10 +72,8 @@ bool GlyphAtlas::Place(int w, int h, int& page, int& x, int& y) {
             }
         }
         Page fresh;
-        fresh.rgba.assign(static_cast<size_t>(pageSize_) * pageSize_ * 4, 0);
-        for (size_t i = 0; i < fresh.rgba.size(); i += 4) fresh.rgba[i] = fresh.rgba[i + 1] = fresh.rgba[i + 2] = 255;
-        fresh.texture = Textures::Create(pageSize_, pageSize_, fresh.rgba.data());
-        pages_.push_back(std::move(fresh));
+        fresh.texture = Textures::CreateCoverage(pageSize_, pageSize_);
+        pages_.push_back(fresh);
     }
     return false;
 }
@@ -91,12 +89,7 @@ const GlyphAtlas::Glyph& GlyphAtlas::Get(uint32_t codepoint) {
         if (outline_ > 0) alpha = Dilate(alpha, bm.width, bm.height, outline_, w, h);
         int page = 0, x = 0, y = 0;
         if (Place(w, h, page, x, y)) {
-            Page& p = pages_[static_cast<size_t>(page)];
-            for (int row = 0; row < h; ++row)
-                for (int col = 0; col < w; ++col)
-                    p.rgba[(static_cast<size_t>(y + row) * pageSize_ + x + col) * 4 + 3] =
-                        alpha[static_cast<size_t>(row) * w + col];
-            p.dirty = true;
+            unsent_.push_back({page, x, y, w, h, std::move(alpha)});
             const float inv = 1.0f / static_cast<float>(pageSize_);
             g.page = page;
             g.u0 = x * inv;
@@ -118,11 +111,10 @@ TextureId GlyphAtlas::PageTexture(int page) const {
 }
 
 void GlyphAtlas::Upload() {
-    for (Page& p : pages_)
-        if (p.dirty) {
-            Textures::Update(p.texture, pageSize_, pageSize_, p.rgba.data());
-            p.dirty = false;
-        }
+    for (const NewGlyph& g : unsent_)
+        Textures::UpdateCoverage(pages_[static_cast<size_t>(g.page)].texture, g.x, g.y, g.width, g.height,
+                                 g.coverage.data());
+    unsent_.clear();
 }
 
 }  // namespace kora

@@ -2,6 +2,8 @@
 // Glyph bitmaps of one font at one pixel size, rendered on first use into texture pages. An
 // outline atlas holds the same glyphs grown by `outlinePixels` (a round dilation), drawn under the
 // plain glyphs in the outline colour: two quads per character instead of eight offset copies.
+// Pages are coverage textures (a byte per texel) and no copy of them stays in memory: a new glyph's
+// bitmap waits only until Upload sends it into its spot on the page.
 
 #include <cstddef>  // size_t, which DrawList2D.h uses without including
 #include <cstdint>
@@ -32,17 +34,19 @@ public:
     int OutlinePixels() const { return outline_; }
     const Glyph& Get(uint32_t codepoint);
     TextureId PageTexture(int page) const;
-    // Sends pages that gained glyphs to their textures; call once after drawing a frame's text.
+    // Sends the glyphs added since the last call to their pages; call once after drawing a frame's text.
     void Upload();
     int PageCount() const { return static_cast<int>(pages_.size()); }
     int PageSize() const { return pageSize_; }
 
 private:
     struct Page {
-        std::vector<uint8_t> rgba;
         TextureId texture;
-        bool dirty = false;
         int shelfX = 0, shelfY = 0, shelfHeight = 0;
+    };
+    struct NewGlyph {  // a bitmap placed but not sent yet
+        int page = 0, x = 0, y = 0, width = 0, height = 0;
+        std::vector<uint8_t> coverage;
     };
     bool Place(int w, int h, int& page, int& x, int& y);
 
@@ -51,6 +55,7 @@ private:
     int outline_;
     int pageSize_;
     std::vector<Page> pages_;
+    std::vector<NewGlyph> unsent_;
     std::unordered_map<uint32_t, Glyph> glyphs_;
 };
 

@@ -17,6 +17,10 @@ TextureId Create(int width, int height, const uint8_t* rgba, bool smooth) {
 void Update(TextureId id, int width, int height, const uint8_t* rgba) {
     detail::TextureStore::Get().Update(id, width, height, rgba);
 }
+TextureId CreateCoverage(int width, int height) { return detail::TextureStore::Get().CreateCoverage(width, height); }
+void UpdateCoverage(TextureId id, int x, int y, int width, int height, const uint8_t* coverage) {
+    detail::TextureStore::Get().UpdateCoverage(id, x, y, width, height, coverage);
+}
 void Destroy(TextureId id) { detail::TextureStore::Get().Destroy(id); }
 }  // namespace Textures
 
@@ -49,6 +53,76 @@ unsigned TextureStore::Upload(int w, int h, const uint8_t* rgba, bool smooth, bo
     return t;
 }
 
+namespace {
+#ifdef __EMSCRIPTEN__
+// WebGL 2 has no texture swizzle, so there a coverage texture is held as white RGBA.
+std::vector<uint8_t> WhiteWithAlpha(const uint8_t* coverage, size_t texels) {
+    std::vector<uint8_t> rgba(texels * 4, 255);
+    for (size_t i = 0; i < texels; ++i) rgba[i * 4 + 3] = coverage[i];
+    return rgba;
+}
+#endif
+}  // namespace
+
+unsigned TextureStore::UploadCoverage(int w, int h, const uint8_t* coverage) {
+    GLuint t = 0;
+    gl::GenTextures(1, &t);
+    gl::BindTexture(GL_TEXTURE_2D, t);
+    gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+#ifdef __EMSCRIPTEN__
+    std::vector<uint8_t> rgba = WhiteWithAlpha(coverage, static_cast<size_t>(w) * static_cast<size_t>(h));
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+#else
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, coverage);
+    // Sampled as (1, 1, 1, coverage): the interface's shader treats it like any white RGBA image.
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+#endif
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return t;
+}
+
+TextureId TextureStore::CreateCoverage(int width, int height) {
+    width = std::max(width, 0), height = std::max(height, 0);
+    unsigned id = nextId_++;
+    Record& r = records_[id];
+    r.width = width, r.height = height, r.coverage = true;
+    if (width > 0 && height > 0 && !headless_) {
+        std::vector<uint8_t> clear(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+        if (gl_)
+            r.gl = UploadCoverage(width, height, clear.data());
+        else
+            r.pending = std::move(clear);
+    }
+    return TextureId{id};
+}
+
+void TextureStore::UpdateCoverage(TextureId id, int x, int y, int width, int height, const uint8_t* coverage) {
+    auto it = records_.find(id.value);
+    if (it == records_.end() || !coverage || !it->second.coverage) return;
+    Record& r = it->second;
+    if (width <= 0 || height <= 0 || x < 0 || y < 0 || x > r.width - width || y > r.height - height) return;
+    if (gl_ && r.gl) {
+        gl::BindTexture(GL_TEXTURE_2D, r.gl);
+        gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+#ifdef __EMSCRIPTEN__
+        std::vector<uint8_t> rgba = WhiteWithAlpha(coverage, static_cast<size_t>(width) * static_cast<size_t>(height));
+        gl::TexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+#else
+        gl::TexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_RED, GL_UNSIGNED_BYTE, coverage);
+#endif
+    } else if (!r.pending.empty()) {
+        for (int row = 0; row < height; ++row)
+            std::copy_n(coverage + static_cast<size_t>(row) * width, width,
+                        r.pending.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(y + row) * r.width + x));
+    }
+}
+
 TextureId TextureStore::Create(int width, int height, const uint8_t* rgba, bool smooth) {
     width = std::max(width, 0), height = std::max(height, 0);
     unsigned id = nextId_++;
@@ -70,7 +144,7 @@ TextureId TextureStore::Create(int width, int height, const uint8_t* rgba, bool 
 
 void TextureStore::Update(TextureId id, int width, int height, const uint8_t* rgba) {
     auto it = records_.find(id.value);
-    if (it == records_.end() || !rgba || width <= 0 || height <= 0) return;
+    if (it == records_.end() || !rgba || width <= 0 || height <= 0 || it->second.coverage) return;
     Record& r = it->second;
     const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
     if (gl_) {
@@ -106,7 +180,8 @@ void TextureStore::AttachGl() {
     headless_ = false;
     for (auto& [id, r] : records_)
         if (!r.gl && !r.pending.empty()) {
-            r.gl = Upload(r.width, r.height, r.pending.data(), r.smooth, false, false);
+            r.gl = r.coverage ? UploadCoverage(r.width, r.height, r.pending.data())
+                              : Upload(r.width, r.height, r.pending.data(), r.smooth, false, false);
             r.pending.clear();
             r.pending.shrink_to_fit();
         }

@@ -18,6 +18,8 @@ public:
 
     TextureId Create(int width, int height, const uint8_t* rgba, bool smooth);
     void Update(TextureId id, int width, int height, const uint8_t* rgba);
+    TextureId CreateCoverage(int width, int height);
+    void UpdateCoverage(TextureId id, int x, int y, int width, int height, const uint8_t* coverage);
     void Destroy(TextureId id);
     bool Exists(TextureId id) const { return id.value == 0 || records_.count(id.value) != 0; }
     // Size remembered for a texture (0 x 0 when unknown); headless too.
@@ -38,10 +40,12 @@ private:
     struct Record {
         int width = 0, height = 0;
         bool smooth = true;
+        bool coverage = false;         // one byte per texel instead of four
         unsigned gl = 0;
         std::vector<uint8_t> pending;  // waiting for a context
     };
     unsigned Upload(int width, int height, const uint8_t* rgba, bool smooth, bool mipmaps, bool repeat);
+    unsigned UploadCoverage(int width, int height, const uint8_t* coverage);
     std::unordered_map<unsigned, Record> records_;
     std::unordered_map<std::string, unsigned> named_;
     unsigned nextId_ = 1;

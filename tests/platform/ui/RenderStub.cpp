@@ -27,6 +27,8 @@ __attribute__((weak)) TextureId Create(int width, int height, const uint8_t*, bo
 __attribute__((weak)) void Update(TextureId id, int width, int height, const uint8_t*) {
     if (Live().count(id.value)) Live()[id.value] = {width, height};
 }
+__attribute__((weak)) TextureId CreateCoverage(int width, int height) { return Create(width, height, nullptr, true); }
+__attribute__((weak)) void UpdateCoverage(TextureId, int, int, int, int, const uint8_t*) {}
 __attribute__((weak)) void Destroy(TextureId id) { Live().erase(id.value); }
 }  // namespace Textures
 
