@@ -32,12 +32,28 @@ SdlGl3GuiBackend::~SdlGl3GuiBackend() {
 }
 
 void SdlGl3GuiBackend::NewFrame() {
-    ImGui_ImplOpenGL3_NewFrame();
+    // The OpenGL half (its shaders and the font texture: with the driver's copies some 18 MB) is
+    // made by the first frame that draws something; in play the GUI usually draws nothing at all.
+    if (glReady_) ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
 }
 
 void SdlGl3GuiBackend::Render(ImDrawData* data) {
-    if (data) ImGui_ImplOpenGL3_RenderDrawData(data);
+    if (!data || data->TotalVtxCount == 0) return;
+    if (!glReady_) {
+        ImGui_ImplOpenGL3_NewFrame();
+        glReady_ = true;
+        // This frame was recorded before the font texture had a name.
+        ImFontAtlas* fonts = ImGui::GetIO().Fonts;
+        for (int i = 0; i < data->CmdListsCount; ++i)
+            for (ImDrawCmd& cmd : data->CmdLists[i]->CmdBuffer)
+                if (!cmd.TextureId) cmd.TextureId = fonts->TexID;
+        // The RGBA copy made for the upload is not needed again; the coverage bytes stay, should
+        // another window's back end upload the atlas too.
+        IM_FREE(fonts->TexPixelsRGBA32);
+        fonts->TexPixelsRGBA32 = nullptr;
+    }
+    ImGui_ImplOpenGL3_RenderDrawData(data);
 }
 
 bool SdlGl3GuiBackend::ProcessEvent(const SDL_Event& event) {

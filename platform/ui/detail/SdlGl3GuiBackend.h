@@ -24,6 +24,7 @@ public:
 
 private:
     SdlGl3GuiBackend() = default;
+    bool glReady_ = false;  // the OpenGL back end's shaders and font texture exist
 };
 
 }  // namespace kora::detail
