@@ -42,10 +42,21 @@ std::vector<uint8_t> Dilate(const std::vector<uint8_t>& src, int w, int h, int r
 
 GlyphAtlas::GlyphAtlas(const Font& font, int pixelSize, int outlinePixels)
     : font_(font), pixelSize_(std::max(pixelSize, 1)), outline_(std::max(outlinePixels, 0)) {
-    // About a hundred glyphs per page (fewer for huge text); pages stay square powers of two.
+    // Pages stay square powers of two: the first one about four glyphs on a side, the largest about
+    // ten (fewer for huge text), 1 MiB at most.
     int cell = pixelSize_ + 2 * outline_ + 2 * kGap;
-    pageSize_ = 256;
-    while (pageSize_ < cell * 10 && pageSize_ < 1024) pageSize_ *= 2;  // 1 MiB at most; big text adds pages
+    maxPageSize_ = 256;
+    while (maxPageSize_ < cell * 10 && maxPageSize_ < 1024) maxPageSize_ *= 2;
+    firstPageSize_ = 64;
+    while (firstPageSize_ < cell * 4 && firstPageSize_ < maxPageSize_) firstPageSize_ *= 2;
+}
+
+int GlyphAtlas::PageSize(int page) const {
+    if (page < 0) return firstPageSize_;
+    if (page < static_cast<int>(pages_.size())) return pages_[static_cast<size_t>(page)].size;
+    int size = firstPageSize_;
+    for (int i = 0; i < page && size < maxPageSize_; ++i) size *= 2;
+    return size;
 }
 
 GlyphAtlas::~GlyphAtlas() {
@@ -53,16 +64,16 @@ GlyphAtlas::~GlyphAtlas() {
 }
 
 bool GlyphAtlas::Place(int w, int h, int& page, int& x, int& y) {
-    if (w + 2 * kGap > pageSize_ || h + 2 * kGap > pageSize_) return false;
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    if (w + 2 * kGap > maxPageSize_ || h + 2 * kGap > maxPageSize_) return false;
+    for (int attempt = 0; attempt < 8; ++attempt) {
         if (!pages_.empty()) {
             Page& p = pages_.back();
-            if (p.shelfX + w + 2 * kGap > pageSize_) {  // next shelf
+            if (p.shelfX + w + 2 * kGap > p.size) {  // next shelf
                 p.shelfY += p.shelfHeight;
                 p.shelfX = 0;
                 p.shelfHeight = 0;
             }
-            if (p.shelfY + h + 2 * kGap <= pageSize_) {
+            if (p.shelfX + w + 2 * kGap <= p.size && p.shelfY + h + 2 * kGap <= p.size) {
                 page = static_cast<int>(pages_.size()) - 1;
                 x = p.shelfX + kGap;
                 y = p.shelfY + kGap;
@@ -72,7 +83,8 @@ bool GlyphAtlas::Place(int w, int h, int& page, int& x, int& y) {
             }
         }
         Page fresh;
-        fresh.texture = Textures::CreateCoverage(pageSize_, pageSize_);
+        fresh.size = PageSize(static_cast<int>(pages_.size()));
+        fresh.texture = Textures::CreateCoverage(fresh.size, fresh.size);
         pages_.push_back(fresh);
     }
     return false;
@@ -90,7 +102,7 @@ const GlyphAtlas::Glyph& GlyphAtlas::Get(uint32_t codepoint) {
         int page = 0, x = 0, y = 0;
         if (Place(w, h, page, x, y)) {
             unsent_.push_back({page, x, y, w, h, std::move(alpha)});
-            const float inv = 1.0f / static_cast<float>(pageSize_);
+            const float inv = 1.0f / static_cast<float>(pages_[static_cast<size_t>(page)].size);
             g.page = page;
             g.u0 = x * inv;
             g.v0 = y * inv;

@@ -37,11 +37,15 @@ public:
     // Sends the glyphs added since the last call to their pages; call once after drawing a frame's text.
     void Upload();
     int PageCount() const { return static_cast<int>(pages_.size()); }
-    int PageSize() const { return pageSize_; }
+    // Texels on a side of `page`: the first page holds a few glyphs, each further one twice the side
+    // of the one before, up to MaxPageSize (most text uses a dozen glyphs of a size, not a hundred).
+    int PageSize(int page) const;
+    int MaxPageSize() const { return maxPageSize_; }
 
 private:
     struct Page {
         TextureId texture;
+        int size = 0;
         int shelfX = 0, shelfY = 0, shelfHeight = 0;
     };
     struct NewGlyph {  // a bitmap placed but not sent yet
@@ -53,7 +57,8 @@ private:
     const Font& font_;
     int pixelSize_;
     int outline_;
-    int pageSize_;
+    int firstPageSize_;
+    int maxPageSize_;
     std::vector<Page> pages_;
     std::vector<NewGlyph> unsent_;
     std::unordered_map<uint32_t, Glyph> glyphs_;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/render/DrawList2D.h"
 #include "platform/ui/FontLibrary.h"
+#include "platform/ui/GlyphAtlas.h"
 #include "platform/ui/RichText.h"
 #include "platform/ui/Text.h"
 
@@ -170,6 +172,43 @@ TEST(FontLibrary, WithoutFontFilesTextFallsBackToTheBuiltInFont) {
     FontLibrary::Get().SetSearchDirs(FontLibrary::DefaultSearchDirs());
     std::filesystem::remove_all(empty);
     EXPECT_FALSE(FontLibrary::Get().Face(false).IsBuiltIn());
+}
+
+TEST(GlyphAtlas, PagesStartSmallGrowAndNeverOverlapTheirGlyphs) {
+    // Small, outlined and large text, each with more glyphs than its first page holds.
+    struct Case {
+        int pixelSize, outline;
+    } cases[] = {{14, 0}, {40, 3}, {70, 5}};
+    const Font& face = FontLibrary::Get().Face(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE("size " + std::to_string(c.pixelSize) + " outline " + std::to_string(c.outline));
+        GlyphAtlas atlas(face, c.pixelSize, c.outline);
+        struct Box {
+            int page, x0, y0, x1, y1;
+        };
+        std::vector<Box> boxes;
+        for (uint32_t cp = 33; cp < 127; ++cp) {
+            const GlyphAtlas::Glyph& g = atlas.Get(cp);
+            ASSERT_GE(g.page, 0) << "glyph " << cp << " got no place";
+            const float side = static_cast<float>(atlas.PageSize(g.page));
+            EXPECT_LE(g.u1, 1.0f);
+            EXPECT_LE(g.v1, 1.0f);
+            EXPECT_NEAR((g.u1 - g.u0) * side, static_cast<float>(g.width), 0.01f);
+            boxes.push_back({g.page, static_cast<int>(std::lround(g.u0 * side)), static_cast<int>(std::lround(g.v0 * side)),
+                             static_cast<int>(std::lround(g.u1 * side)), static_cast<int>(std::lround(g.v1 * side))});
+        }
+        atlas.Upload();
+        for (size_t i = 0; i < boxes.size(); ++i)
+            for (size_t j = i + 1; j < boxes.size(); ++j) {
+                const Box &a = boxes[i], &b = boxes[j];
+                bool apart = a.page != b.page || a.x1 <= b.x0 || b.x1 <= a.x0 || a.y1 <= b.y0 || b.y1 <= a.y0;
+                EXPECT_TRUE(apart) << "glyphs " << i + 33 << " and " << j + 33 << " share texels";
+            }
+        EXPECT_GT(atlas.PageCount(), 1);
+        EXPECT_LT(atlas.PageSize(0), atlas.MaxPageSize());
+        for (int p = 1; p < atlas.PageCount(); ++p) EXPECT_GE(atlas.PageSize(p), atlas.PageSize(p - 1));
+        EXPECT_EQ(atlas.PageSize(atlas.PageCount() + 8), atlas.MaxPageSize());
+    }
 }
 
 class TextDrawing : public kora::test::UiFixture {};
