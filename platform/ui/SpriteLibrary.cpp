@@ -56,9 +56,9 @@ void SpriteLibrary::BuildAtlas() {
         Sprite s;
         s.name = img.name;
         s.u0 = static_cast<float>(ox) / kAtlasSize;
-        s.v0 = static_cast<float>(oy) / kAtlasSize;
+        s.v0 = static_cast<float>(oy);  // texels until the atlas's height is known
         s.u1 = static_cast<float>(ox + img.width) / kAtlasSize;
-        s.v1 = static_cast<float>(oy + img.height) / kAtlasSize;
+        s.v1 = static_cast<float>(oy + img.height);
         s.width = img.width;
         s.height = img.height;
         s.borderLeft = static_cast<float>(img.borderLeft);
@@ -69,8 +69,15 @@ void SpriteLibrary::BuildAtlas() {
         shelfX += w;
         shelfH = std::max(shelfH, h);
     }
-    atlas_ = Textures::Create(kAtlasSize, kAtlasSize, pixels.data());
-    for (auto& [name, s] : sprites_) s.texture = atlas_;
+    // The texture is only as tall as the shelves filled (about half of it today).
+    const int height = std::clamp(shelfY + shelfH, 1, kAtlasSize);
+    atlas_ = Textures::Create(kAtlasSize, height, pixels.data());
+    for (auto& [name, s] : sprites_) {
+        if (s.texture.value != 0) continue;  // a picture file's own texture
+        s.texture = atlas_;
+        s.v0 /= static_cast<float>(height);
+        s.v1 /= static_cast<float>(height);
+    }
 }
 
 const Sprite* SpriteLibrary::Find(std::string_view name) {

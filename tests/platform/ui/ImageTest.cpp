@@ -28,6 +28,7 @@ const UiRect kRect{100, 50, 200, 100};
 
 TEST(SpriteGenerator, EverySpriteHasPixelsAndSensibleBorders) {
     std::set<std::string> names;
+    float atlasHeightSeen = 0;
     for (const auto& img : SpriteGenerator::All()) {
         SCOPED_TRACE(img.name);
         EXPECT_TRUE(names.insert(img.name).second) << "duplicate name";
@@ -37,7 +38,14 @@ TEST(SpriteGenerator, EverySpriteHasPixelsAndSensibleBorders) {
         EXPECT_GT(opaque, 0u);
         EXPECT_LE(img.borderLeft + img.borderRight, img.width);
         EXPECT_LE(img.borderTop + img.borderBottom, img.height);
-        EXPECT_NE(SpriteLibrary::Get().Find(img.name), nullptr);
+        const Sprite* sprite = SpriteLibrary::Get().Find(img.name);
+        ASSERT_NE(sprite, nullptr);
+        // Its spot in the atlas is its own size: every sprite implies the same atlas height.
+        EXPECT_GE(sprite->v0, 0.0f);
+        EXPECT_LE(sprite->v1, 1.0f);
+        float atlasHeight = static_cast<float>(img.height) / (sprite->v1 - sprite->v0);
+        if (atlasHeightSeen == 0) atlasHeightSeen = atlasHeight;
+        EXPECT_NEAR(atlasHeight, atlasHeightSeen, 0.5f);
     }
     for (const char* wanted : {"RoundedPanel", "Circle", "Bar", "Battery", "Coin", "Pause", "ArrowLeft", "ArrowRight", "Pedal"})
         EXPECT_TRUE(names.count(wanted)) << wanted;
