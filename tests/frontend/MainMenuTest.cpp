@@ -333,9 +333,10 @@ TEST_F(ModeOwnershipTest, TheMessageDoesNotOutliveAScreenLeftWhileItIsUp) {
     EXPECT_FALSE(h->BuyMode(2));
     ASSERT_TRUE(ErrorPanel()->ActiveSelf());
     Frames(30);
-    world->Find("Errors")->SetActive(false);
+    SceneObject* errors = world->Find("Errors");
+    errors->SetActive(false);
     Frames(300);
-    world->Find("Errors")->SetActive(true);
+    errors->SetActive(true);
     Frames(1);
     EXPECT_FALSE(ErrorPanel()->ActiveSelf());
     // Shown again, it still goes on its own.
