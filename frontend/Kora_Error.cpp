@@ -29,10 +29,20 @@ void Kora_Error::ShowError(const std::string& info, ErrorType) {
     if (infoText) infoText->text = info;
 }
 
-void Kora_Error::Close() { StartRoutine(CloseLater()); }
+void Kora_Error::Close() {
+    closing_ = true;
+    StartRoutine(CloseLater());
+}
+
+void Kora_Error::OnDisabled() {
+    if (!closing_) return;
+    closing_ = false;
+    if (content) content->SetActive(false);
+}
 
 Routine Kora_Error::CloseLater() {
     co_await WaitSeconds(3);
+    closing_ = false;
     if (content) content->SetActive(false);
 }
 

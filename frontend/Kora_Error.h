@@ -1,6 +1,8 @@
 #pragma once
 // A message panel ("Not enough coins"): ShowError shows it with its text, Close hides it again
-// three game seconds later.
+// three game seconds later. Leaving the screen in those three seconds (the vehicle shop hides the
+// menu's canvas) stops the wait with the object, so the panel goes at once then rather than stay
+// up for good when the screen comes back.
 
 #include <string>
 
@@ -31,8 +33,11 @@ public:
     // Hides the panel after 3 game seconds (a timed routine).
     void Close();
 
+    void OnDisabled() override;
+
 private:
     Routine CloseLater();
+    bool closing_ = false;  // a Close is waiting out its three seconds
 };
 
 }  // namespace kora

@@ -12,6 +12,8 @@ what it adds, and can be run again after any hand edit:
 Layout: everything a level screen shows sits within 720 x 720 canvas units around the centre, so
 a landscape 1280 x 720 and a portrait 720 x 1280 screen both hold it; only the balance box is pinned
 to the top-right corner, where the hub's own balance box is (hidden while a level screen is up).
+A long phone held upright is narrower still (about 640 units): there a PortraitRect pins the
+carousels' arrows to the screen's sides and draws the button pairs and the level tiles closer.
 
     python3 tools/make_levels_menu.py        (standard library only)
 """
@@ -50,6 +52,15 @@ def rect(x=0, y=0, w=0, h=0, anchor=(0.5, 0.5), pivot=None, stretch=False):
     pivot = pivot or anchor
     return {"type": "RectTransform", "anchorMin": [anchor[0], anchor[1], 0], "anchorMax": [anchor[0], anchor[1], 0],
             "pivot": [pivot[0], pivot[1], 0], "anchoredPosition": [x, y, 0], "sizeDelta": [w, h, 0]}
+
+
+def upright(obj, x, y, w, h, anchor=(0.5, 0.5), pivot=None):
+    """Adds where `obj` goes while the screen is taller than wide."""
+    pivot = pivot or anchor
+    obj["components"].append({
+        "type": "PortraitRect", "anchorMin": [anchor[0], anchor[1], 0], "anchorMax": [anchor[0], anchor[1], 0],
+        "pivot": [pivot[0], pivot[1], 0], "anchoredPosition": [x, y, 0], "sizeDelta": [w, h, 0]})
+    return obj
 
 
 def text_comp(text, size=30, bold=True, color="#FFFFFF", align="middleCenter", outline=True):
@@ -221,22 +232,26 @@ def carousel(name, kind, back_to, next_to, heading, subtitle, items, prices):
     sound = kind != "car"  # the driver screen plays no clicks of its own
     thing = "CAR" if kind == "car" else "DRIVER"
     children = title(heading, subtitle) + [balance_box("Earning", "0$")] + [
-        button("Left", "", -300, 40, [me("LeftButtonFun")], w=90, h=90, color=DARK, sound=sound, active=False,
-               extra_children=[image("Icon", "ArrowLeft", 0, 0, 52, 52)]),
-        button("Right", "", 300, 40, [me("RightButtonFun")], w=90, h=90, color=DARK, sound=sound,
-               extra_children=[image("Icon", "ArrowRight", 0, 0, 52, 52)]),
+        upright(button("Left", "", -300, 40, [me("LeftButtonFun")], w=90, h=90, color=DARK, sound=sound,
+                       active=False, extra_children=[image("Icon", "ArrowLeft", 0, 0, 52, 52)]),
+                16, 40, 90, 90, anchor=(0, 0.5)),
+        upright(button("Right", "", 300, 40, [me("RightButtonFun")], w=90, h=90, color=DARK, sound=sound,
+                       extra_children=[image("Icon", "ArrowRight", 0, 0, 52, 52)]),
+                -16, 40, 90, 90, anchor=(1, 0.5)),
         image("Locked", "Lock", 0, -30, 56, 56, GOLD, active=False),
         {"name": "Price", "active": False, "components": [
             rect(0, -95, 240, 52), {"type": "Image", "sprite": "RoundedPanel", "color": "#0D0F14C7"}],
          "children": [image("Icon", "Star", -90, 0, 36, 36, "#7CF2E6"),
                       label("Cash", "", 24, 0, 170, 44, 32, align="middleCenter")]},
-        button("Buy", "BUY", -170, -180, [me("BuyButton")], color=GREEN, icon="Check", sound=sound, active=False),
-        button("Next", "NEXT", 170, -180, [me("Next")], color=ORANGE, icon="Play", sound=sound),
-        button("Back", "BACK", -170, -260, [me("Back")], icon="ArrowLeft", sound=sound),
+        upright(button("Buy", "BUY", -170, -180, [me("BuyButton")], color=GREEN, icon="Check", sound=sound,
+                       active=False), -150, -180, 280, 58),
+        upright(button("Next", "NEXT", 170, -180, [me("Next")], color=ORANGE, icon="Play", sound=sound),
+                150, -180, 280, 58),
+        upright(button("Back", "BACK", -170, -260, [me("Back")], icon="ArrowLeft", sound=sound), -150, -260, 280, 58),
     ]
     if kind == "car":
-        children.append(button("Video", "+100 VIDEO", 170, -260, [me("Showadd")], color=TEAL, icon="Play",
-                               sound=True))
+        children.append(upright(button("Video", "+100 VIDEO", 170, -260, [me("Showadd")], color=TEAL, icon="Play",
+                                       sound=True), 150, -260, 280, 58))
     children += [
         dialog("UnlockPanel", "UNLOCK THIS " + thing + "?", "It is paid from your level coins, at the price shown.", [
             dialog_button("Yes", "BUY IT", -140, [me("Yes")], color=GREEN, sound=sound),
@@ -267,6 +282,7 @@ def level_grid(p, comp, per_level):
     for n in range(1, LEVEL_COUNT + 1):
         col, row = (n - 1) % 5, (n - 1) // 5
         x, y = -260 + 130 * col, 55 - 140 * row
+        upright_x = -244 + 122 * col  # a little closer together on a narrow upright screen
         if per_level:
             calls = [call(p, comp, "LoadLevel", str(n)), call(p, comp, "selectlevel")]
         else:
@@ -285,7 +301,7 @@ def level_grid(p, comp, per_level):
             # The open look is the slot's own colour: an open button drops its grey plate.
             b = {"name": "Slot%d" % n, "components": [rect(x, y, 110, 120), {
                 "type": "Image", "sprite": "RoundedPanel", "color": TEAL, "raycastTarget": False}], "children": [b]}
-        buttons.append(b)
+        buttons.append(upright(b, upright_x, y, 106, 120))
     return buttons
 
 

@@ -12,6 +12,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/PortraitRect.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
@@ -69,8 +70,30 @@ Text* ButtonWith(World& world, SceneObject* parent, const char* name, Vector2 an
     return t;
 }
 
+// Where `o` goes on a portrait screen. The dialogs are written for the 1280x720 landscape canvas; a
+// phone held upright is only about 720 units wide there (less on a long phone), so each dialog
+// stretches across the screen, less a margin, and stacks what sat side by side.
+void Upright(SceneObject* o, Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot, Vector2 position, Vector2 size) {
+    auto* p = o->AddComponent<PortraitRect>();
+    p->anchorMin = {anchorMin.x, anchorMin.y, 0};
+    p->anchorMax = {anchorMax.x, anchorMax.y, 0};
+    p->pivot = {pivot.x, pivot.y, 0};
+    p->anchoredPosition = {position.x, position.y, 0};
+    p->sizeDelta = {size.x, size.y, 0};
+}
+// The same across the width of the parent, `inset` canvas units in from each side, hanging `top`
+// units below its top edge.
+void UprightRow(SceneObject* o, float top, float height, float inset) {
+    Upright(o, {0, 1}, {1, 1}, {0.5f, 1}, {0, top}, {-2 * inset, height});
+}
+SceneObject* ButtonOf(Text* label) {
+    return label->Owner().Parent();
+}
+constexpr float kUprightMargin = 24;  // canvas units between a portrait dialog and the screen's sides
+
 // A fresh canvas for one dialog: a dimmed full screen that takes every touch, and a panel.
-std::pair<ConsentDialogView*, SceneObject*> Open(World& world, const char* panelName, Vector2 panelSize) {
+std::pair<ConsentDialogView*, SceneObject*> Open(World& world, const char* panelName, Vector2 panelSize,
+                                                 float uprightHeight) {
     if (SceneObject* old = world.Find(ConsentDialogs::kObjectName)) world.Destroy(old);
     SceneObject* root = world.CreateObject(ConsentDialogs::kObjectName);
     root->AddComponent<Canvas>()->sortOrder = kOverScene;
@@ -84,9 +107,11 @@ std::pair<ConsentDialogView*, SceneObject*> Open(World& world, const char* panel
     auto* background = panel->AddComponent<Image>();
     background->sprite = "RoundedPanel";
     background->color = kPanel;
-    Label(world, panel, "LocalNote", {0.5f, 0}, {0, 14}, {panelSize.x - 40, 30}, kLocalNote, 20, false,
-          Text::Alignment::MiddleCenter)
-        ->color = Color(1, 0.78f, 0.3f, 1);
+    Upright(panel, {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, 0}, {-2 * kUprightMargin, uprightHeight});
+    Text* note = Label(world, panel, "LocalNote", {0.5f, 0}, {0, 14}, {panelSize.x - 40, 30}, kLocalNote, 20, false,
+                       Text::Alignment::MiddleCenter);
+    note->color = Color(1, 0.78f, 0.3f, 1);
+    Upright(&note->Owner(), {0, 0}, {1, 0}, {0.5f, 0}, {0, 10}, {-32, 52});  // two lines when it must
     return {view, panel};
 }
 
@@ -109,24 +134,32 @@ std::string ConsentDialogs::StateKey(std::string_view sectionId) {
 
 void ConsentDialogs::ShowTerms(World& world, std::string termsAddress, std::string privacyAddress,
                                std::function<void()> onClosed) {
-    auto [view, panel] = Open(world, "Terms", {820, 470});
+    // Upright: the two links one above the other, the text wrapping into more lines.
+    auto [view, panel] = Open(world, "Terms", {820, 470}, 620);
     view->onTermsClosed_ = std::move(onClosed);
-    Label(world, panel, "Title", {0.5f, 1}, {0, -28}, {760, 56}, "Welcome to Kora RC", 40, true,
-          Text::Alignment::MiddleCenter);
-    Label(world, panel, "Body", {0.5f, 1}, {0, -100}, {740, 110},
-          "Before you play, please read our Terms of Service and our Privacy Policy. By tapping "
-          "Accept you agree to both.",
-          27, false, Text::Alignment::UpperCenter);
+    Text* title = Label(world, panel, "Title", {0.5f, 1}, {0, -28}, {760, 56}, "Welcome to Kora RC", 40, true,
+                        Text::Alignment::MiddleCenter);
+    title->bestFit = true;
+    UprightRow(&title->Owner(), -28, 56, 20);
+    Text* body = Label(world, panel, "Body", {0.5f, 1}, {0, -100}, {740, 110},
+                       "Before you play, please read our Terms of Service and our Privacy Policy. By tapping "
+                       "Accept you agree to both.",
+                       27, false, Text::Alignment::UpperCenter);
+    UprightRow(&body->Owner(), -96, 160, 24);
     auto open = [](std::string address) {
         return [address] { Device::OpenAddress(address); };
     };
-    ButtonWith(world, panel, "TermsLink", {0.5f, 1}, {-190, -230}, {360, 64}, "Terms of Service", kLink,
-               open(termsAddress));
-    ButtonWith(world, panel, "PrivacyLink", {0.5f, 1}, {190, -230}, {360, 64}, "Privacy Policy", kLink,
-               open(privacyAddress));
-    Label(world, panel, "Addresses", {0.5f, 1}, {0, -300}, {760, 30},
-          Shorten(termsAddress) + "   " + Shorten(privacyAddress), 18, false, Text::Alignment::MiddleCenter)
-        ->color = Color(0.7f, 0.74f, 0.8f, 1);
+    UprightRow(ButtonOf(ButtonWith(world, panel, "TermsLink", {0.5f, 1}, {-190, -230}, {360, 64}, "Terms of Service",
+                                   kLink, open(termsAddress))),
+               -236, 64, 40);
+    UprightRow(ButtonOf(ButtonWith(world, panel, "PrivacyLink", {0.5f, 1}, {190, -230}, {360, 64}, "Privacy Policy",
+                                   kLink, open(privacyAddress))),
+               -314, 64, 40);
+    Text* addresses = Label(world, panel, "Addresses", {0.5f, 1}, {0, -300}, {760, 30},
+                            Shorten(termsAddress) + "   " + Shorten(privacyAddress), 18, false,
+                            Text::Alignment::MiddleCenter);
+    addresses->color = Color(0.7f, 0.74f, 0.8f, 1);
+    UprightRow(&addresses->Owner(), -392, 56, 24);
     Handle<ConsentDialogView> handle(view);
     ButtonWith(world, panel, "Accept", {0.5f, 0}, {0, 60}, {300, 76}, "Accept", kAccent, [handle] {
         if (handle) handle->CloseTerms();
@@ -135,41 +168,61 @@ void ConsentDialogs::ShowTerms(World& world, std::string termsAddress, std::stri
 
 std::shared_ptr<ConsentDialogs::Waiter> ConsentDialogs::ShowConsent(World& world, std::vector<Section> sections,
                                                                    std::vector<std::string> privacyAddresses) {
-    const size_t linkRows = (privacyAddresses.size() + 2) / 3;
-    const float height = 274 + 150 * static_cast<float>(sections.size()) + 56 * static_cast<float>(linkRows);
-    auto [view, panel] = Open(world, "Consent", {900, height});
+    // Landscape: a section a row, the toggle beside its text, three address buttons a row.
+    // Upright: the description under the section's title and toggle, two address buttons a row.
+    constexpr float kRow = 150, kUprightRow = 220;
+    const size_t linkRows = (privacyAddresses.size() + 2) / 3, uprightLinkRows = (privacyAddresses.size() + 1) / 2;
+    const float sectionCount = static_cast<float>(sections.size());
+    const float height = 274 + kRow * sectionCount + 56 * static_cast<float>(linkRows);
+    const float uprightHeight = 290 + kUprightRow * sectionCount + 56 * static_cast<float>(uprightLinkRows);
+    auto [view, panel] = Open(world, "Consent", {900, height}, uprightHeight);
     view->sections_ = std::move(sections);
     view->waiter_ = std::make_shared<Waiter>();
     Handle<ConsentDialogView> handle(view);
-    Label(world, panel, "Title", {0.5f, 1}, {0, -24}, {840, 52}, "Your privacy", 38, true,
-          Text::Alignment::MiddleCenter);
+    UprightRow(&Label(world, panel, "Title", {0.5f, 1}, {0, -24}, {840, 52}, "Your privacy", 38, true,
+                      Text::Alignment::MiddleCenter)
+                    ->Owner(),
+               -24, 52, 20);
     for (size_t i = 0; i < view->sections_.size(); ++i) {
         const Section& s = view->sections_[i];
-        const float top = -86 - 150 * static_cast<float>(i);
-        SceneObject* row = Box(world, panel, ("Section" + std::to_string(i)).c_str(), {0.5f, 1}, {0, top},
-                               {840, 140});
-        Label(world, row, "Title", {0, 1}, {0, 0}, {640, 40}, s.title, 30, true, Text::Alignment::MiddleLeft);
-        Label(world, row, "Description", {0, 1}, {0, -44}, {640, 96}, s.description, 21, false,
-              Text::Alignment::UpperLeft);
+        const float index = static_cast<float>(i);
+        SceneObject* row = Box(world, panel, ("Section" + std::to_string(i)).c_str(), {0.5f, 1},
+                               {0, -86 - kRow * index}, {840, 140});
+        UprightRow(row, -86 - kUprightRow * index, kUprightRow - 10, 30);
+        Text* title = Label(world, row, "Title", {0, 1}, {0, 0}, {640, 40}, s.title, 30, true,
+                            Text::Alignment::MiddleLeft);
+        title->bestFit = true;
+        Upright(&title->Owner(), {0, 1}, {1, 1}, {0, 1}, {0, -12}, {-190, 40});
+        Text* description = Label(world, row, "Description", {0, 1}, {0, -44}, {640, 96}, s.description, 21, false,
+                                  Text::Alignment::UpperLeft);
+        Upright(&description->Owner(), {0, 1}, {1, 1}, {0, 1}, {0, -76}, {0, kUprightRow - 86});
         view->toggles_.push_back(s.initiallyOn);
         view->toggleLabels_.emplace_back(ButtonWith(world, row, "Toggle", {1, 1}, {0, -20}, {170, 64}, "", kLink,
                                                     [handle, i] {
                                                         if (handle) handle->Toggle(i);
                                                     }));
+        Upright(ButtonOf(view->toggleLabels_.back().Get()), {1, 1}, {1, 1}, {1, 1}, {0, 0}, {170, 64});
         view->DrawToggle(i);
     }
-    const float linksTop = -86 - 150 * static_cast<float>(view->sections_.size());
-    Label(world, panel, "LinksTitle", {0.5f, 1}, {0, linksTop}, {840, 30}, "Privacy policies", 22, true,
-          Text::Alignment::MiddleLeft);
+    const float linksTop = -86 - kRow * sectionCount, uprightLinksTop = -86 - kUprightRow * sectionCount;
+    UprightRow(&Label(world, panel, "LinksTitle", {0.5f, 1}, {0, linksTop}, {840, 30}, "Privacy policies", 22, true,
+                      Text::Alignment::MiddleLeft)
+                    ->Owner(),
+               uprightLinksTop, 30, 30);
     // Three address buttons a row: wide enough for a host name at a readable size.
     constexpr size_t kPerRow = 3;
     const float width = 840.0f / kPerRow;
     for (size_t i = 0; i < privacyAddresses.size(); ++i) {
         std::string address = privacyAddresses[i];
         const float column = static_cast<float>(i % kPerRow), row = static_cast<float>(i / kPerRow);
-        ButtonWith(world, panel, ("Link" + std::to_string(i)).c_str(), {0, 1},
-                   {30 + width * column, linksTop - 36 - 56 * row}, {width - 10, 48},
-                   std::to_string(i + 1) + ". " + Host(address), kLink, [address] { Device::OpenAddress(address); });
+        Text* label = ButtonWith(world, panel, ("Link" + std::to_string(i)).c_str(), {0, 1},
+                                 {30 + width * column, linksTop - 36 - 56 * row}, {width - 10, 48},
+                                 std::to_string(i + 1) + ". " + Host(address), kLink,
+                                 [address] { Device::OpenAddress(address); });
+        // Upright: each half of the panel's width, 30 units in from its outer edge and 5 from the middle.
+        const float half = static_cast<float>(i % 2), uprightRow = static_cast<float>(i / 2);
+        Upright(ButtonOf(label), {half * 0.5f, 1}, {half * 0.5f + 0.5f, 1}, {0.5f, 1},
+                {half > 0 ? -12.5f : 12.5f, uprightLinksTop - 36 - 56 * uprightRow}, {-35, 48});
     }
     ButtonWith(world, panel, "Close", {0.5f, 0}, {0, 56}, {300, 72}, "Close", kAccent, [handle] {
         if (handle) handle->CloseConsent();

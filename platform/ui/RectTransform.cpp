@@ -16,6 +16,12 @@ void RectTransform::Fields(FieldVisitor& f, RectTransform& r) {
 }
 
 RectTransform::Box RectTransform::Place(const Box& parent, Vector2 parentScale, Vector2 ownScale) const {
+    return PlaceBox(anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta, parent, parentScale, ownScale);
+}
+
+RectTransform::Box RectTransform::PlaceBox(Vector3 anchorMin, Vector3 anchorMax, Vector3 pivot,
+                                           Vector3 anchoredPosition, Vector3 sizeDelta, const Box& parent,
+                                           Vector2 parentScale, Vector2 ownScale) {
     const float pw = parent.Width(), ph = parent.Height();
     const float ax0 = parent.minX + pw * anchorMin.x, ay0 = parent.minY + ph * anchorMin.y;
     const float spanX = pw * (anchorMax.x - anchorMin.x), spanY = ph * (anchorMax.y - anchorMin.y);

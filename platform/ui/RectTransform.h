@@ -34,6 +34,9 @@ public:
     // This object's box inside `parent`, where `parentScale` is the accumulated scale of the parent
     // (offsets grow with it) and `ownScale` this object's own x/y scale.
     Box Place(const Box& parent, Vector2 parentScale, Vector2 ownScale) const;
+    // The same placement for any set of values (PortraitRect places with its own).
+    static Box PlaceBox(Vector3 anchorMin, Vector3 anchorMax, Vector3 pivot, Vector3 anchoredPosition,
+                        Vector3 sizeDelta, const Box& parent, Vector2 parentScale, Vector2 ownScale);
 
     // Results of the last layout pass (UiSystem runs one each frame, or call UiSystem::UpdateLayout).
     UiRect ScreenRect() const { return screenRect_; }

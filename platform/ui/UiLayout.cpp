@@ -6,6 +6,7 @@
 #include "platform/core/World.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/PortraitRect.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Slider.h"
 
@@ -14,6 +15,7 @@ namespace {
 
 struct Pass {
     UiFrame& out;
+    bool portrait;
     float screenHeight;
     float canvasScale;
     long long frame;
@@ -58,7 +60,13 @@ struct Pass {
             Vector2 own{ls.x, ls.y};
             if (auto* slider = child->GetComponent<Slider>()) slider->UpdateVisuals();
             RectTransform::Box box = parentBox;
-            if (auto* rt = child->GetComponent<RectTransform>()) box = rt->Place(parentBox, parentScale, own);
+            const PortraitRect* upright = portrait ? child->GetComponent<PortraitRect>() : nullptr;
+            if (upright && upright->IsEnabled()) {
+                own = {own.x * upright->EffectiveScale(), own.y * upright->EffectiveScale()};
+                box = upright->Place(parentBox, parentScale, own);
+            } else if (auto* rt = child->GetComponent<RectTransform>()) {
+                box = rt->Place(parentBox, parentScale, own);
+            }
             int index = Add(*child, node, box, {parentScale.x * own.x, parentScale.y * own.y});
             Children(*child, index);
         }
@@ -92,7 +100,7 @@ void UiLayout::Run(const World& world, float screenWidth, float screenHeight, Sa
         root.minY = s.bottom / k;
         root.maxX = std::max(root.minX, (screenWidth - s.right) / k);
         root.maxY = std::max(root.minY, (screenHeight - s.top) / k);
-        Pass pass{out, screenHeight, k, frame, canvas};
+        Pass pass{out, PortraitRect::IsPortrait(screenWidth, screenHeight), screenHeight, k, frame, canvas};
         int index = pass.Add(canvas->Owner(), -1, root, {1, 1});
         pass.Children(canvas->Owner(), index);
     }

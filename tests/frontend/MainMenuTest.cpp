@@ -326,6 +326,26 @@ TEST_F(ModeOwnershipTest, BuyingChargesThePriceInOneChangeOrChangesNothing) {
     }
 }
 
+// The shop hides the menu's canvas, message panel and all, within the message's three seconds:
+// the panel must not come back with the menu and stay up for good.
+TEST_F(ModeOwnershipTest, TheMessageDoesNotOutliveAScreenLeftWhileItIsUp) {
+    Kora_LevelHandler* h = MakeModes();
+    EXPECT_FALSE(h->BuyMode(2));
+    ASSERT_TRUE(ErrorPanel()->ActiveSelf());
+    Frames(30);
+    SceneObject* errors = world->Find("Errors");
+    errors->SetActive(false);
+    Frames(300);
+    errors->SetActive(true);
+    Frames(1);
+    EXPECT_FALSE(ErrorPanel()->ActiveSelf());
+    // Shown again, it still goes on its own.
+    EXPECT_FALSE(h->BuyMode(2));
+    EXPECT_TRUE(ErrorPanel()->ActiveSelf());
+    Frames(200);
+    EXPECT_FALSE(ErrorPanel()->ActiveSelf());
+}
+
 TEST_F(ModeOwnershipTest, AKillBetweenTheChargeAndTheGrantLeavesNeither) {
     Store().SetInt("PlayerCoins", 800);
     StoredSettings::Close();  // the child opens the store for itself

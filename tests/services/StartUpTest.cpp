@@ -26,7 +26,9 @@
 #include "platform/storage/StoredSettings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Slider.h"
+#include "platform/ui/Selectable.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiSystem.h"
 #include "services/AdsConsentFlow.h"
 #include "services/Kora_CheckInternetConnection.h"
 
@@ -238,6 +240,60 @@ TEST_F(StartUpTest, ThePrivacyDialogDecidesConsentForTheRestOfTheRun) {
     EXPECT_TRUE(AdsConsentFlow::userConsent);
     EXPECT_EQ(StoredSettings::Current().GetInt(AdsConsentFlow::kUserConsentKey), 1);
     EXPECT_EQ(ConsentDialogs::GetConsentState("Ads"), ConsentDialogs::ConsentState::No);
+}
+
+// Everything of a dialog on screen, its labels inside their boxes and no two buttons over each
+// other: on the landscape reference screen and on phones held upright (a short and a long one).
+void ExpectFits(UiSystem& ui, SceneObject& root, float w, float h, std::vector<UiRect>& buttons) {
+    UiRect r;
+    if (!ui.ScreenRectOf(root, r)) return;
+    const std::string name = root.Path();
+    EXPECT_GE(r.x, -0.5f) << name;
+    EXPECT_GE(r.y, -0.5f) << name;
+    EXPECT_LE(r.x + r.w, w + 0.5f) << name;
+    EXPECT_LE(r.y + r.h, h + 0.5f) << name;
+    if (const Text* t = root.GetComponent<Text>(); t && !t->text.empty()) {
+        const auto& laid = t->Layout(r, ui.Frame().nodes[ui.Frame().index.at(&root)].pixelsPerUnit);
+        EXPECT_LE(laid.width, r.w + 1) << name << ": " << t->text;
+        EXPECT_LE(laid.height, r.h + 1) << name << ": " << t->text;
+    }
+    if (root.GetComponent<Selectable>()) {
+        for (const UiRect& other : buttons)
+            EXPECT_FALSE(r.x < other.x + other.w && other.x < r.x + r.w && r.y < other.y + other.h &&
+                         other.y < r.y + r.h)
+                << name << " overlaps another button";
+        buttons.push_back(r);
+    }
+    for (size_t i = 0; i < root.ChildCount(); ++i) ExpectFits(ui, *root.Child(i), w, h, buttons);
+}
+
+TEST_F(StartUpTest, TheTermsAndPrivacyDialogsFitTheScreenEitherWayUp) {
+    struct Screen {
+        float w, h;
+    };
+    for (Screen screen : {Screen{1280, 720}, Screen{720, 1280}, Screen{1080, 2400}}) {
+        SCOPED_TRACE(std::to_string(screen.w) + "x" + std::to_string(screen.h));
+        StoredSettings::Current().SetInt("GDPRShown", 0);
+        Launch();
+        UiSystem& ui = UiSystem::Install(*world);
+        ui.SetScreenSize(screen.w, screen.h);
+        Frames(1);
+        for (const char* dialog : {"ConsentDialogs/Terms", "ConsentDialogs/Consent"}) {
+            SCOPED_TRACE(dialog);
+            if (std::string(dialog) == "ConsentDialogs/Consent") {
+                world->Find("ConsentDialogs/Terms/Accept")->GetComponent<Button>()->Click();
+                Frames(1);
+                world->FindComponent<AdsConsentFlow>()->ShowPrivacyDialog();
+                Frames(1);
+            }
+            SceneObject* panel = world->Find(dialog);
+            ASSERT_NE(panel, nullptr);
+            ui.UpdateLayout();
+            std::vector<UiRect> buttons;
+            ExpectFits(ui, *panel, screen.w, screen.h, buttons);
+            EXPECT_GE(buttons.size(), 3u);
+        }
+    }
 }
 
 }  // namespace

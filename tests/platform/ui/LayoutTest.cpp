@@ -2,6 +2,7 @@
 
 #include "UiFixture.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/PortraitRect.h"
 
 using namespace kora;
 using namespace kora::test;
@@ -109,4 +110,47 @@ TEST_F(Layout, HiddenSubtreesAreNeitherLaidOutNorDrawn) {
     list.Clear();
     ui->Draw(list);
     EXPECT_TRUE(list.vertices.empty());
+}
+
+// A side panel that sits right of a button column on a wide screen and moves under it, at 80 %,
+// on an upright one; its child follows the panel's scale. Turning the screen back restores the
+// RectTransform's placement, which the portrait one never changed.
+TEST_F(Layout, PortraitPlacementAppliesOnlyWhileTheScreenIsTallerThanWide) {
+    LoadObjects(R"([{"name": "Ui", "components": [{"type": "Canvas", "matchWidthOrHeight": 0.5}], "children": [
+      {"name": "Side", "components": [
+         {"type": "RectTransform", "anchorMin": [1, 0.5, 0], "anchorMax": [1, 0.5, 0], "pivot": [1, 0.5, 0],
+          "anchoredPosition": [-48, 0, 0], "sizeDelta": [400, 300, 0]},
+         {"type": "PortraitRect", "anchorMin": [0.5, 0, 0], "anchorMax": [0.5, 0, 0], "pivot": [0.5, 0, 0],
+          "anchoredPosition": [0, 40, 0], "sizeDelta": [400, 300, 0], "scale": 0.8}],
+       "children": [{"name": "Close", "components": [{"type": "RectTransform", "anchorMin": [0.5, 0, 0],
+          "anchorMax": [0.5, 0, 0], "pivot": [0.5, 0, 0], "anchoredPosition": [0, 20, 0], "sizeDelta": [200, 50, 0]}]}]}
+    ]}])");
+    struct Case {
+        float w, h;
+        UiRect side, close;
+    } cases[] = {
+        {1280, 720, {832, 210, 400, 300}, {932, 440, 200, 50}},
+        // Canvas 720x1280 units at one pixel each; 320x240 at the bottom centre, 40 up.
+        {720, 1280, {200, 1000, 320, 240}, {280, 1184, 160, 40}},
+        {1280, 720, {832, 210, 400, 300}, {932, 440, 200, 50}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        ui->SetScreenSize(c.w, c.h);
+        Frames();
+        ExpectRect(RectOf("Ui/Side"), c.side.x, c.side.y, c.side.w, c.side.h, "panel");
+        ExpectRect(RectOf("Ui/Side/Close"), c.close.x, c.close.y, c.close.w, c.close.h, "its child");
+    }
+    auto* rt = world->Find("Ui/Side")->GetComponent<RectTransform>();
+    EXPECT_NEAR(rt->anchoredPosition.x, -48, 1e-4f);  // the landscape placement is kept as written
+
+    // Switched off, or with a scale that would hide the panel, it does no harm.
+    auto* upright = world->Find("Ui/Side")->GetComponent<PortraitRect>();
+    ui->SetScreenSize(720, 1280);
+    upright->scale = 0;
+    Frames();
+    ExpectRect(RectOf("Ui/Side"), 160, 940, 400, 300, "scale 0 counts as 1");
+    upright->SetEnabled(false);
+    Frames();
+    ExpectRect(RectOf("Ui/Side"), 720 - 448, 490, 400, 300, "disabled: the RectTransform places it");
 }
