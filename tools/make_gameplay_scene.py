@@ -319,9 +319,12 @@ def panel(name, title, rows, buttons, title_colour="#FFFFFF", size=(640, 520)):
         kids.append(button(bname, rect((0.5, 0), (0.5, 0), (0.5, 0), (x, 36), (w, 110)), calls, colour=colour,
                            icon=icon, label=bname.upper(), label_size=24,
                            sound=all(c["component"] == "SceneObject" for c in calls)))  # the manager clicks its own
+    box = image("Box", "RoundedPanel", PANEL, centred((0, 0), size), kids)
+    # A long phone held upright is about 640 canvas units wide: the panel a little smaller there.
+    box["components"].append(dict(centred((0, 0), size), type="PortraitRect", scale=0.92))
     return {"name": name, "active": False, "components": [fill(), {"type": "Image", "sprite": "White",
                                                                    "color": "#00000080"}],
-            "children": [image("Box", "RoundedPanel", PANEL, centred((0, 0), size), kids)]}
+            "children": [box]}
 
 
 def result_row(name, caption, y, value_name):

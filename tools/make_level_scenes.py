@@ -556,6 +556,10 @@ def game_over_scene():
         text("Hint", "Restart, next level, or back to the level games' menu", 20,
              rect((0.5, 0), (0.5, 0), (0.5, 0), (0, 40), (600, 30)), "#FFFFFF90", outline=2),
     ])
+    # A long phone held upright is about 640 canvas units wide: the panel a little smaller there.
+    panel["components"].append({"type": "PortraitRect", "anchorMin": [0.5, 0.5, 0], "anchorMax": [0.5, 0.5, 0],
+                                "pivot": [0.5, 0.5, 0], "anchoredPosition": [0, -20, 0], "sizeDelta": [640, 560, 0],
+                                "scale": 0.92})
     canvas = {"name": "ResultCanvas", "components": [{"type": "Canvas", "sortOrder": 0}, fill()], "children": [
         image("Backdrop", "Gradient", "#1D3557", fill(), raycast=False), panel]}
     return {"comment": "The result scene \"Game Over\" of the level scenes (file GameOver.json, mapped in "

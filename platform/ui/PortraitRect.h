@@ -3,8 +3,10 @@
 // pass places the object with these values instead of its RectTransform's whenever the screen is
 // portrait, and with the RectTransform's again once it is turned back, so a panel written for the
 // 1280x720 landscape screen can stack, move or shrink for an upright one without any code. The
-// RectTransform itself is never changed: components that move it (slides, carousels) keep working
-// in landscape, and a portrait placement on their container moves them as a group.
+// RectTransform itself is never changed, and components that move it (slides, needles) go on
+// moving it; while the portrait placement holds, such an object stays where the placement says
+// (its slide is not seen), so put the placement on the container of moving parts: they then move
+// within it as a group.
 //
 // `scale` multiplies the object's own Transform scale (children included), for a panel that only
 // needs to be smaller on the narrow screen. The same fields as RectTransform, same meaning.
