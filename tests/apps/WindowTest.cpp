@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -19,7 +20,9 @@
 #include "gameplay/Kora_GameplayHandler.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/render/Window.h"
+#include "platform/render/detail/ImageFiles.h"
 #include "platform/render/detail/DesktopFullscreen.h"
 #include "platform/services/LocalAdNetwork.h"
 #include "platform/storage/StoredSettings.h"
@@ -295,6 +298,37 @@ TEST_F(GameWindow, EveryPanelButtonTakesHeldClicksAndTouches) {
     GameOverNow();
     Click("GameOverCanvas/Panel/MainMenu", 6, false);
     WaitForScene("MainMenu");
+}
+
+// Glyph pages live only on the GPU: a glyph first needed in a later frame is sent into the page
+// already in use, and must show up there.
+TEST_F(GameWindow, GlyphsFirstNeededInALaterFrameAreDrawn) {
+    Start(1280, 720, "UiTest");
+    SceneObject* title = W().Find("Hud/Title");
+    ASSERT_NE(title, nullptr);
+    auto whitePixels = [&](const std::string& text) {
+        title->GetComponent<Text>()->SetText(text);
+        Frames(2);
+        std::string file = dataDir + "/glyphs.png";
+        RenderSystem::Of(W())->RequestScreenshot(file);
+        Frames(1);
+        detail::TextureImage shot;
+        std::string error;
+        EXPECT_TRUE(detail::LoadPng(file, shot, error)) << error;
+        UiRect r;
+        EXPECT_TRUE(UiSystem::Of(W())->ScreenRectOf(*title, r));
+        int count = 0;
+        for (int y = std::max(0, static_cast<int>(r.y)); y < std::min(shot.height, static_cast<int>(r.Bottom())); ++y)
+            for (int x = std::max(0, static_cast<int>(r.x)); x < std::min(shot.width, static_cast<int>(r.Right())); ++x) {
+                const uint8_t* p = &shot.rgba[(static_cast<size_t>(y) * shot.width + x) * 4];
+                count += p[0] > 200 && p[1] > 200 && p[2] > 200;
+            }
+        return count;
+    };
+    int one = whitePixels("K");
+    EXPECT_GT(one, 50) << "the first glyph did not draw";
+    int five = whitePixels("KWWWW");
+    EXPECT_GT(five, one * 3) << "glyphs added to the page after its first frame did not draw";
 }
 
 TEST_F(GameWindow, F11FillsTheDisplayAndGivesTheWindowBack) {

@@ -34,6 +34,9 @@ struct Fonts {
             bold.push_back(f ? f : regular);
         }
         atlas.Build();
+        // The glyphs are baked: the face files (a copy per size, 3.6 MB) are not read again. The
+        // coverage bytes stay for the window's back end to upload.
+        atlas.ClearInputData();
     }
 };
 Fonts& Get() {
