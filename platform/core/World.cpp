@@ -352,6 +352,7 @@ void World::SetObjectActive(SceneObject& o, bool active) {
     if (o.activeSelf_ == active) return;
     bool was = o.ActiveInHierarchy();
     o.activeSelf_ = active;
+    SceneObject::HierarchyChanged();
     RefreshActivation(o, was);
 }
 
@@ -363,8 +364,10 @@ void World::RefreshActivation(SceneObject& o, bool was) {
         // Deactivate what was active: this object's components and its active children.
         bool self = o.activeSelf_;
         o.activeSelf_ = true;
+        SceneObject::HierarchyChanged();
         Deactivate(o);
         o.activeSelf_ = self;
+        SceneObject::HierarchyChanged();
     }
 }
 
@@ -473,8 +476,10 @@ void World::DestroyNow(SceneObject& o) {
     if (o.ActiveInHierarchy()) {
         bool self = o.activeSelf_;
         o.activeSelf_ = true;
+        SceneObject::HierarchyChanged();
         Deactivate(o);
         o.activeSelf_ = self;
+        SceneObject::HierarchyChanged();
     }
     o.ForEachInTree([&](SceneObject& x) {
         for (auto& c : x.components_) {
