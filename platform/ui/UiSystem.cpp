@@ -88,6 +88,8 @@ const UiFrame& UiSystem::Frame() {
 
 bool UiSystem::ScreenRectOf(const SceneObject& object, UiRect& rect) {
     Fresh();
+    if (frame_.index.empty())
+        for (size_t i = 0; i < frame_.nodes.size(); ++i) frame_.index[frame_.nodes[i].object] = static_cast<int>(i);
     auto it = frame_.index.find(&object);
     if (it == frame_.index.end()) return false;
     rect = frame_.nodes[static_cast<size_t>(it->second)].rect;
