@@ -233,7 +233,9 @@ void UiSystem::DrawNodes(DrawList2D& list) {
 }
 
 void UiSystem::OnFrameEnd(World& world) {
-    UpdateLayout();
+    // Laid out again for drawing. With nothing to draw (headless) the frame's first pass serves the
+    // tints; whoever asks for rectangles afterwards (HitTest, ScreenRectOf, Frame) gets a fresh pass.
+    if (drawing_) UpdateLayout();
     inPass_ = true;
     for (const UiNode& n : frame_.nodes)
         if (n.selectable && n.selectable->IsActiveAndEnabled()) n.selectable->UpdateTint(world.time.unscaledDeltaTime);
