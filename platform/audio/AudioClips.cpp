@@ -195,9 +195,10 @@ std::vector<std::string> AudioClips::BuiltinNames() {
 void AudioClips::CountDevice(bool audible, int delta) {
     Library& lib = Lib();
     std::lock_guard lock(lib.mutex);
-    const bool wanted = SamplesWanted(lib);
     (audible ? lib.audibleDevices : lib.silentDevices) += delta;
-    if (!wanted && SamplesWanted(lib)) MakeDeferredSamples(lib);
+    // Only a device that sounds reads samples: the last silent one leaving (the game closing) makes
+    // nothing; clips asked for from then on are made whole.
+    if (audible && delta > 0) MakeDeferredSamples(lib);
 }
 
 bool AudioClips::HasSamplesWanted() {

@@ -40,7 +40,7 @@ public:
     // (headless, no recording), the long built-in clips (music) are made without their samples:
     // their length, rate and channels are known, so playback keeps the same clock. The moment a
     // system that sounds is installed, those clips get their samples in place (pointers to them
-    // stay valid). Each AudioSystem counts itself in while it lives; with none, samples are made.
+    // stay valid). Each AudioSystem counts itself in while it lives; with none, clips are made whole.
     static void CountDevice(bool audible, int delta);
     static bool HasSamplesWanted();
 
