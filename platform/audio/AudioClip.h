@@ -20,8 +20,15 @@ public:
     int channels = 1;              // 1 or 2, interleaved
     std::vector<int16_t> samples;  // Frames() * channels
     std::string source;            // "synth" or the file it was read from, for messages
+    // The length of a clip made without its samples, because only silent devices play (see
+    // AudioClips::HasSamplesWanted); 0 once the samples are there.
+    size_t framesWithoutSamples = 0;
 
-    size_t Frames() const { return channels > 0 ? samples.size() / static_cast<size_t>(channels) : 0; }
+    size_t Frames() const {
+        if (samples.empty()) return framesWithoutSamples;
+        return channels > 0 ? samples.size() / static_cast<size_t>(channels) : 0;
+    }
+    bool HasSamples() const { return !samples.empty() || framesWithoutSamples == 0; }
     // Seconds at pitch 1; a source at pitch p plays it in LengthSeconds() / p.
     double LengthSeconds() const {
         return sampleRate > 0 ? static_cast<double>(Frames()) / sampleRate : 0.0;

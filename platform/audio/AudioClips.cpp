@@ -22,7 +22,10 @@ struct Library {
     std::mutex mutex;
     std::map<std::string, std::unique_ptr<AudioClip>, std::less<>> clips;
     std::map<std::string, std::function<synth::SampleBuffer()>, std::less<>> recipes;
+    std::map<std::string, std::function<ClipShape()>, std::less<>> shapes;  // recipes whose result is known ahead
     std::set<std::string, std::less<>> missing;  // logged once, not searched again
+    int silentDevices = 0;
+    int audibleDevices = 0;
     std::string contentDir;
     bool builtinsAdded = false;
 };
@@ -32,7 +35,10 @@ Library& Lib() {
     std::lock_guard lock(library.mutex);
     if (!library.builtinsAdded) {
         library.builtinsAdded = true;
-        for (const BuiltinClip& b : BuiltinClipList()) library.recipes.emplace(b.name, b.recipe);
+        for (const BuiltinClip& b : BuiltinClipList()) {
+            library.recipes.emplace(b.name, b.recipe);
+            if (b.shape) library.shapes.emplace(b.name, b.shape);
+        }
     }
     return library;
 }
@@ -56,6 +62,8 @@ std::filesystem::path FindFile(const Library& lib, std::string_view name) {
     return {};
 }
 
+bool SamplesWanted(const Library& lib) { return lib.audibleDevices > 0 || lib.silentDevices == 0; }
+
 std::unique_ptr<AudioClip> Make(Library& lib, std::string_view name, bool& knownName) {
     knownName = false;
     if (!AudioClips::IsValidName(name)) return nullptr;
@@ -75,7 +83,32 @@ std::unique_ptr<AudioClip> Make(Library& lib, std::string_view name, bool& known
     auto recipe = lib.recipes.find(name);
     if (recipe == lib.recipes.end()) return nullptr;
     knownName = true;
+    if (!SamplesWanted(lib))
+        if (auto shape = lib.shapes.find(name); shape != lib.shapes.end()) {
+            const ClipShape s = shape->second();
+            auto clip = std::make_unique<AudioClip>();
+            clip->name = std::string(name);
+            clip->sampleRate = s.sampleRate;
+            clip->channels = s.channels;
+            clip->source = "synth";
+            clip->framesWithoutSamples = s.frames;
+            return clip;
+        }
     return std::make_unique<AudioClip>(AudioClip::FromBuffer(std::string(name), recipe->second()));
+}
+
+// Synthesises the samples of every clip that was made without them.
+void MakeDeferredSamples(Library& lib) {
+    for (auto& [name, clip] : lib.clips) {
+        if (clip->HasSamples()) continue;
+        auto recipe = lib.recipes.find(name);
+        if (recipe == lib.recipes.end()) continue;
+        AudioClip made = AudioClip::FromBuffer(name, recipe->second());
+        clip->sampleRate = made.sampleRate;
+        clip->channels = made.channels;
+        clip->samples = std::move(made.samples);
+        clip->framesWithoutSamples = 0;
+    }
 }
 
 // A name as it may safely appear in a log line: shortened, control characters replaced.
@@ -129,10 +162,15 @@ void AudioClips::Preload(const std::vector<std::string>& names) {
     for (const std::string& n : names) Get(n);
 }
 
-void AudioClips::Register(std::string name, std::function<synth::SampleBuffer()> recipe) {
+void AudioClips::Register(std::string name, std::function<synth::SampleBuffer()> recipe,
+                          std::function<ClipShape()> shape) {
     Library& lib = Lib();
     std::lock_guard lock(lib.mutex);
     lib.missing.erase(name);
+    if (shape)
+        lib.shapes[name] = std::move(shape);
+    else
+        lib.shapes.erase(name);
     lib.recipes[std::move(name)] = std::move(recipe);
 }
 
@@ -152,6 +190,21 @@ std::vector<std::string> AudioClips::BuiltinNames() {
     std::vector<std::string> names;
     for (const BuiltinClip& b : BuiltinClipList()) names.emplace_back(b.name);
     return names;
+}
+
+void AudioClips::CountDevice(bool audible, int delta) {
+    Library& lib = Lib();
+    std::lock_guard lock(lib.mutex);
+    (audible ? lib.audibleDevices : lib.silentDevices) += delta;
+    // Only a device that sounds reads samples: the last silent one leaving (the game closing) makes
+    // nothing; clips asked for from then on are made whole.
+    if (audible && delta > 0) MakeDeferredSamples(lib);
+}
+
+bool AudioClips::HasSamplesWanted() {
+    Library& lib = Lib();
+    std::lock_guard lock(lib.mutex);
+    return SamplesWanted(lib);
 }
 
 void AudioClips::SetContentDir(std::string dir) {

@@ -14,6 +14,7 @@
 namespace kora {
 
 class AudioClip;
+struct ClipShape;
 namespace synth {
 class SampleBuffer;
 }
@@ -28,10 +29,20 @@ public:
 
     // Game code may add its own recipes or ready clips; a later Get of the name returns them. A
     // name that was already made keeps its clip (pointers to it stay valid).
-    static void Register(std::string name, std::function<synth::SampleBuffer()> recipe);
+    // A recipe given its shape (rate, channels, length) may be left unmade while nothing hears it.
+    static void Register(std::string name, std::function<synth::SampleBuffer()> recipe,
+                         std::function<ClipShape()> shape = nullptr);
     static const AudioClip* Add(AudioClip clip);
 
     static std::vector<std::string> BuiltinNames();
+
+    // Whether anything will hear the clips' samples. While the only audio systems are silent ones
+    // (headless, no recording), the long built-in clips (music) are made without their samples:
+    // their length, rate and channels are known, so playback keeps the same clock. The moment a
+    // system that sounds is installed, those clips get their samples in place (pointers to them
+    // stay valid). Each AudioSystem counts itself in while it lives; with none, clips are made whole.
+    static void CountDevice(bool audible, int delta);
+    static bool HasSamplesWanted();
 
     // Where content/audio is looked for. Unset, the current World's content folder is used, else the
     // KORA_CONTENT_DIR environment variable.

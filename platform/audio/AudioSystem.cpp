@@ -5,6 +5,7 @@
 #include <map>
 
 #include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioClips.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioMix.h"
 #include "platform/audio/Listener.h"
@@ -54,10 +55,12 @@ AudioSystem::AudioSystem(World& world, std::unique_ptr<AudioDevice> device)
     : world_(world), device_(std::move(device)), allocator_(device_->VoiceCount()) {
     world_.AddSystem(this);
     Installed()[&world_] = this;
+    AudioClips::CountDevice(!device_->IsSilent(), +1);
 }
 
 AudioSystem::~AudioSystem() {
     for (int v = 0; v < device_->VoiceCount(); ++v) device_->Stop(v);
+    AudioClips::CountDevice(!device_->IsSilent(), -1);
     world_.RemoveSystem(this);
     if (auto it = Installed().find(&world_); it != Installed().end() && it->second == this) Installed().erase(it);
 }

@@ -21,9 +21,9 @@ const std::vector<BuiltinClip>& BuiltinClipList() {
         {"Wolf", &builtin::Wolf, false},
         {"Owl", &builtin::Owl, false},
         {"TrafficEngine", &builtin::TrafficEngine, true},
-        {"MusicMenu", &builtin::MusicMenu, true},
-        {"MusicFreeRoam", &builtin::MusicFreeRoam, true},
-        {"MusicHighway", &builtin::MusicHighway, true},
+        {"MusicMenu", &builtin::MusicMenu, true, &builtin::MusicMenuShape},
+        {"MusicFreeRoam", &builtin::MusicFreeRoam, true, &builtin::MusicFreeRoamShape},
+        {"MusicHighway", &builtin::MusicHighway, true, &builtin::MusicHighwayShape},
     };
     return list;
 }

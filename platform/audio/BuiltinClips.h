@@ -3,16 +3,25 @@
 // returns samples in -1..1. Vehicle loops are exactly periodic so they loop without a click; music
 // loops fold their reverb tails onto their start for the same reason.
 
+#include <cstddef>
 #include <vector>
 
 #include "platform/audio/synth/SampleBuffer.h"
 
 namespace kora {
 
+// What a recipe will make, known without making it: rate, channels and length.
+struct ClipShape {
+    int sampleRate;
+    int channels;
+    size_t frames;
+};
+
 struct BuiltinClip {
     const char* name;
     synth::SampleBuffer (*recipe)();
-    bool loops;  // meant to be played with loop on
+    bool loops;                       // meant to be played with loop on
+    ClipShape (*shape)() = nullptr;   // set for the long clips (music), which may be left unmade
 };
 
 const std::vector<BuiltinClip>& BuiltinClipList();
@@ -46,6 +55,9 @@ synth::SampleBuffer Owl();
 synth::SampleBuffer MusicMenu();
 synth::SampleBuffer MusicFreeRoam();
 synth::SampleBuffer MusicHighway();
+ClipShape MusicMenuShape();
+ClipShape MusicFreeRoamShape();
+ClipShape MusicHighwayShape();
 }  // namespace builtin
 
 }  // namespace kora

@@ -10,6 +10,11 @@ namespace kora::builtin {
 using namespace synth;
 namespace {
 
+constexpr int kBars = 8;
+constexpr float kMenuBpm = 100;
+constexpr float kFreeRoamBpm = 112;
+constexpr float kHighwayBpm = 128;
+
 struct Tune {
     float beat, beats;
     int note;
@@ -29,7 +34,7 @@ void PlayTune(MusicBuilder& m, const std::vector<Tune>& tune, float gain) {
 SampleBuffer MusicMenu() {
     // Laid back, 100 BPM in F major: electric piano on a lazy off-beat, round bass, shaker and a soft
     // rim on two and four.
-    MusicBuilder m(kMusicRate, 100, 8);
+    MusicBuilder m(kMusicRate, kMenuBpm, kBars);
     m.reverbSend = 0.3f;
     const std::vector<Bar> bars = {
         {41, {53, 57, 60, 64}},  // Fmaj7
@@ -74,7 +79,7 @@ SampleBuffer MusicMenu() {
 SampleBuffer MusicFreeRoam() {
     // Bright and bouncy, 112 BPM in G major: plucked arpeggios over a pad, a pumping bass and a
     // simple back beat.
-    MusicBuilder m(kMusicRate, 112, 8);
+    MusicBuilder m(kMusicRate, kFreeRoamBpm, kBars);
     m.reverbSend = 0.22f;
     const std::vector<Bar> bars = {
         {43, {55, 59, 62, 67}},  // G
@@ -119,7 +124,7 @@ SampleBuffer MusicFreeRoam() {
 SampleBuffer MusicHighway() {
     // Driving, 128 BPM in A minor: four-on-the-floor kick, eighth-note bass, off-beat hats and a
     // pentatonic hook over Am - F - C - G.
-    MusicBuilder m(kMusicRate, 128, 8);
+    MusicBuilder m(kMusicRate, kHighwayBpm, kBars);
     m.reverbSend = 0.18f;
     const std::vector<Bar> bars = {
         {45, {57, 60, 64}},  // Am
@@ -156,5 +161,9 @@ SampleBuffer MusicHighway() {
              0.85f);
     return m.Finish();
 }
+
+ClipShape MusicMenuShape() { return {kMusicRate, 2, MusicBuilder::LoopFrames(kMusicRate, kMenuBpm, kBars)}; }
+ClipShape MusicFreeRoamShape() { return {kMusicRate, 2, MusicBuilder::LoopFrames(kMusicRate, kFreeRoamBpm, kBars)}; }
+ClipShape MusicHighwayShape() { return {kMusicRate, 2, MusicBuilder::LoopFrames(kMusicRate, kHighwayBpm, kBars)}; }
 
 }  // namespace kora::builtin

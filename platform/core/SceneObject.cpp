@@ -32,16 +32,21 @@ SceneObject::~SceneObject() {
 }
 
 bool SceneObject::ActiveInHierarchy() const {
-    for (const SceneObject* o = this; o; o = o->parent_)
-        if (!o->activeSelf_) return false;
-    return true;
+    const std::uint64_t epoch = hierarchyEpoch_.load(std::memory_order_relaxed);
+    if (activeEpoch_ != epoch) {
+        activeInHierarchy_ = activeSelf_ && (!parent_ || parent_->ActiveInHierarchy());
+        activeEpoch_ = epoch;
+    }
+    return activeInHierarchy_;
 }
 
 void SceneObject::SetActive(bool active) {
-    if (world_)
+    if (world_) {
         world_->SetObjectActive(*this, active);
-    else
+    } else {
         activeSelf_ = active;
+        HierarchyChanged();
+    }
 }
 
 SceneObject* SceneObject::Child(size_t index) const {
@@ -71,6 +76,7 @@ std::unique_ptr<SceneObject> SceneObject::DetachChild(SceneObject* child) {
             auto owned = std::move(*it);
             children_.erase(it);
             owned->parent_ = nullptr;
+            HierarchyChanged();
             return owned;
         }
     return nullptr;
@@ -79,6 +85,7 @@ std::unique_ptr<SceneObject> SceneObject::DetachChild(SceneObject* child) {
 void SceneObject::AddChild(std::unique_ptr<SceneObject> child) {
     assert(child && !child->parent_);
     child->parent_ = this;
+    HierarchyChanged();
     if (world_ != child->world_) child->SetWorldRecursive(world_);
     children_.push_back(std::move(child));
 }
@@ -107,6 +114,7 @@ void SceneObject::SetParent(SceneObject* newParent, bool keepWorldPose) {
     if (!self) return;
     if (newParent) {
         self->parent_ = newParent;
+        HierarchyChanged();
         newParent->children_.push_back(std::move(self));
     } else {
         world_->roots_.push_back(std::move(self));

@@ -3,6 +3,8 @@
 // Objects own their children; the World owns the roots. Templates (prefabs) are objects that live
 // outside any World: they are never called, only copied.
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -104,6 +106,10 @@ private:
     friend class SceneBuilder;
 
     Component* Attach(std::unique_ptr<Component> c, const ComponentType* type);
+    // Every change of an active flag or a parent, anywhere, calls this: it makes each object's
+    // remembered ActiveInHierarchy stale, so the usual frame (nothing moved in the tree) answers
+    // without walking up the parents.
+    static void HierarchyChanged() { hierarchyEpoch_.fetch_add(1, std::memory_order_relaxed); }
     void SetWorldRecursive(World* w);
     std::unique_ptr<SceneObject> DetachChild(SceneObject* child);
 
@@ -113,6 +119,9 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
     Transform* transform_ = nullptr;
     bool activeSelf_ = true;
+    mutable bool activeInHierarchy_ = true;    // remembered at activeEpoch_
+    mutable std::uint64_t activeEpoch_ = 0;    // 0: never worked out
+    static inline std::atomic<std::uint64_t> hierarchyEpoch_{1};
     bool destroyPending_ = false;
     bool surviveSceneLoads_ = false;
 };
@@ -132,16 +141,27 @@ T* SceneObject::AddComponent(Args&&... args) {
 // `c` as a T, or nullptr (a dynamic_cast, remembered). Whether a component's class is (or derives from) T is remembered per
 // class: the hot lookups (the interface's layout pass, physics, the bot) ask the same few questions
 // every frame, and a table lookup costs a fraction of a failed dynamic_cast walking the class tree.
+// The classes met last sit in a few slots in front of the table, which is only asked on a miss.
 template <class T>
 T* ComponentAs(Component* c) {
     if constexpr (!std::is_base_of_v<Component, T>) {
         return dynamic_cast<T*>(c);
     } else {
-        thread_local std::unordered_map<const std::type_info*, bool> known;
+        struct Slot {
+            const std::type_info* type;
+            bool is;
+        };
+        thread_local Slot recent[16];
         const std::type_info* type = &typeid(*c);
-        auto it = known.find(type);
-        if (it == known.end()) it = known.emplace(type, dynamic_cast<T*>(c) != nullptr).first;
-        return it->second ? static_cast<T*>(c) : nullptr;
+        const auto bits = reinterpret_cast<std::uintptr_t>(type);
+        Slot& slot = recent[((bits >> 3) ^ (bits >> 8)) & 15];
+        if (slot.type != type) {
+            thread_local std::unordered_map<const std::type_info*, bool> known;
+            auto it = known.find(type);
+            if (it == known.end()) it = known.emplace(type, dynamic_cast<T*>(c) != nullptr).first;
+            slot = {type, it->second};
+        }
+        return slot.is ? static_cast<T*>(c) : nullptr;
     }
 }
 

@@ -58,6 +58,9 @@ World::World(ProjectSettings s, std::string contentDir) : settings(std::move(s))
 }
 
 World::~World() {
+    // Objects go below without leaving the component index one by one: searches walk the tree.
+    tearingDown_ = true;
+    typeIndex_.clear();
     // Leave the scene the way a scene change does: every component disabled, then destroyed.
     for (auto& r : roots_) r->destroyPending_ = true;
     for (auto& r : roots_)
@@ -211,6 +214,68 @@ std::vector<SceneObject*> World::FindAllWithTag(std::string_view tag) const {
     return out;
 }
 
+const std::vector<Component*>* World::IndexedComponents(std::type_index type, TypeTest isType) const {
+    if (tearingDown_) return nullptr;
+    auto it = typeIndex_.find(type);
+    if (it != typeIndex_.end()) return &it->second.members;
+    // The first search for this type: one walk, and from now on RegisterComponent and Unregister
+    // keep the list.
+    TypeIndex index{isType, {}};
+    for (const auto& r : roots_)
+        r->ForEachInTree([&](SceneObject& o) {
+            for (const auto& c : o.components_)
+                if (isType(c.get())) index.members.push_back(c.get());
+        });
+    return &typeIndex_.emplace(type, std::move(index)).first->second.members;
+}
+
+std::vector<Component*> World::InTreeOrder(const std::vector<Component*>& members, bool includeInactive,
+                                           bool firstOnly) const {
+    struct Placed {
+        std::vector<int> path;  // the root's index in roots_, then child indices down to the owner
+        int component;          // index in the owner's components
+        Component* c;
+    };
+    std::vector<Placed> placed;
+    for (Component* c : members) {
+        if (c->destroyPending_) continue;
+        const SceneObject& owner = c->Owner();
+        if (!includeInactive && !owner.ActiveInHierarchy()) continue;
+        Placed p{{}, -1, c};
+        for (int i = 0; i < static_cast<int>(owner.components_.size()); ++i)
+            if (owner.components_[static_cast<size_t>(i)].get() == c) p.component = i;
+        const SceneObject* o = &owner;
+        bool inTree = p.component >= 0;
+        for (; inTree && o->parent_; o = o->parent_) {
+            const auto& siblings = o->parent_->children_;
+            auto at = std::find_if(siblings.begin(), siblings.end(), [&](const auto& s) { return s.get() == o; });
+            inTree = at != siblings.end();
+            p.path.push_back(static_cast<int>(at - siblings.begin()));
+        }
+        if (!inTree) continue;
+        auto root = std::find_if(roots_.begin(), roots_.end(), [&](const auto& r) { return r.get() == o; });
+        if (root == roots_.end()) continue;  // still being built or copied: not in the tree yet
+        p.path.push_back(static_cast<int>(root - roots_.begin()));
+        std::reverse(p.path.begin(), p.path.end());
+        placed.push_back(std::move(p));
+    }
+    // Depth first, parents before children: a path before the paths it is a prefix of.
+    auto before = [](const Placed& a, const Placed& b) {
+        if (a.path == b.path) return a.component < b.component;
+        return std::lexicographical_compare(a.path.begin(), a.path.end(), b.path.begin(), b.path.end());
+    };
+    std::vector<Component*> out;
+    if (placed.empty()) return out;
+    if (firstOnly) {
+        out.push_back(std::min_element(placed.begin(), placed.end(), before)->c);
+        return out;
+    }
+    std::sort(placed.begin(), placed.end(), before);
+    out.reserve(placed.size());
+    for (const Placed& p : placed) out.push_back(p.c);
+    return out;
+}
+
 size_t World::ObjectCount() const {
     size_t n = 0;
     for (const auto& r : roots_) r->ForEachInTree([&](SceneObject&) { ++n; });
@@ -220,6 +285,8 @@ size_t World::ObjectCount() const {
 // ---------------- lifecycle ----------------
 
 void World::RegisterComponent(Component& c) {
+    for (auto& [type, index] : typeIndex_)
+        if (index.isType(&c)) index.members.push_back(&c);
     for (int list = 0; list < 5; ++list) {
         if (list > 0 && !(c.Type().hooks & (1u << (list - 1)))) continue;
         c.listIndex_[list] = static_cast<int>(lists_[list].size());
@@ -285,6 +352,7 @@ void World::SetObjectActive(SceneObject& o, bool active) {
     if (o.activeSelf_ == active) return;
     bool was = o.ActiveInHierarchy();
     o.activeSelf_ = active;
+    SceneObject::HierarchyChanged();
     RefreshActivation(o, was);
 }
 
@@ -296,8 +364,10 @@ void World::RefreshActivation(SceneObject& o, bool was) {
         // Deactivate what was active: this object's components and its active children.
         bool self = o.activeSelf_;
         o.activeSelf_ = true;
+        SceneObject::HierarchyChanged();
         Deactivate(o);
         o.activeSelf_ = self;
+        SceneObject::HierarchyChanged();
     }
 }
 
@@ -362,6 +432,8 @@ void World::ForEachLiveComponent(const std::function<void(Component&)>& f) {
 }
 
 void World::Unregister(Component& c) {
+    for (auto& [type, index] : typeIndex_)
+        if (index.isType(&c)) std::erase(index.members, &c);
     for (int list = 0; list < 5; ++list) {
         int i = c.listIndex_[list];
         if (i >= 0 && i < static_cast<int>(lists_[list].size()) && lists_[list][i] == &c) lists_[list][i] = nullptr;
@@ -404,8 +476,10 @@ void World::DestroyNow(SceneObject& o) {
     if (o.ActiveInHierarchy()) {
         bool self = o.activeSelf_;
         o.activeSelf_ = true;
+        SceneObject::HierarchyChanged();
         Deactivate(o);
         o.activeSelf_ = self;
+        SceneObject::HierarchyChanged();
     }
     o.ForEachInTree([&](SceneObject& x) {
         for (auto& c : x.components_) {

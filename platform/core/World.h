@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -90,6 +91,9 @@ public:
     // them in the order they got the tag (or joined the world with it).
     SceneObject* FindWithTag(std::string_view tag) const;
     std::vector<SceneObject*> FindAllWithTag(std::string_view tag) const;
+    // Through a per-type index the world keeps from the first search for a type on: the cost is the
+    // number of components of that type, not the tree. Results come in tree order (roots in order,
+    // each depth first, parents before children, an object's components in order), as a walk finds them.
     template <class T>
     T* FindComponent(bool includeInactive = false) const;
     template <class T>
@@ -169,6 +173,14 @@ private:
     // the untagged.
     void IndexTag(SceneObject& o);
     void UnindexTag(SceneObject& o);
+    // The component index: every component of this world that is a T, for each T searched so far;
+    // nullptr while the world is being torn down (searches walk the tree then).
+    using TypeTest = bool (*)(Component*);
+    const std::vector<Component*>* IndexedComponents(std::type_index type, TypeTest isType) const;
+    // Those of `members` a walk would find (not being destroyed, in the tree, active unless
+    // includeInactive), in tree order; first only: just the first of them.
+    std::vector<Component*> InTreeOrder(const std::vector<Component*>& members, bool includeInactive,
+                                        bool firstOnly) const;
     void SweepRoutines();
     void Compact();
     std::string ScenePath(std::string_view name) const;
@@ -177,6 +189,12 @@ private:
     std::string contentDir_;
     std::vector<std::unique_ptr<SceneObject>> roots_;
     std::unordered_map<std::string, std::vector<SceneObject*>> tagIndex_;
+    struct TypeIndex {
+        TypeTest isType;
+        std::vector<Component*> members;  // in the order they joined
+    };
+    mutable std::unordered_map<std::type_index, TypeIndex> typeIndex_;
+    bool tearingDown_ = false;
     // Every component in the world ([0]) and those overriding each per-frame hook ([1 + Hook]), in
     // execution order; entries of removed components are null until the next Compact.
     std::vector<Component*> lists_[5];
@@ -208,8 +226,19 @@ T* FindCachedInstance(Handle<T>& cache) {
     return cache.Get();
 }
 
+namespace detail {
+template <class T>
+bool IsComponentOf(Component* c) {
+    return ComponentAs<T>(c) != nullptr;
+}
+}  // namespace detail
+
 template <class T>
 T* World::FindComponent(bool includeInactive) const {
+    if (const auto* members = IndexedComponents(typeid(T), &detail::IsComponentOf<T>)) {
+        std::vector<Component*> first = InTreeOrder(*members, includeInactive, true);
+        return first.empty() ? nullptr : ComponentAs<T>(first.front());
+    }
     for (const auto& r : roots_)
         if (T* t = r->GetComponentInChildren<T>(includeInactive)) return t;
     return nullptr;
@@ -218,6 +247,10 @@ T* World::FindComponent(bool includeInactive) const {
 template <class T>
 std::vector<T*> World::FindComponents(bool includeInactive) const {
     std::vector<T*> out;
+    if (const auto* members = IndexedComponents(typeid(T), &detail::IsComponentOf<T>)) {
+        for (Component* c : InTreeOrder(*members, includeInactive, false)) out.push_back(ComponentAs<T>(c));
+        return out;
+    }
     for (const auto& r : roots_)
         for (T* t : r->GetComponentsInChildren<T>(includeInactive)) out.push_back(t);
     return out;

@@ -45,7 +45,6 @@ struct Pass {
         if (auto* rt = o.GetComponent<RectTransform>()) UiLayout::Record(*rt, n.rect, n.pixelsPerUnit, frame);
         int index = static_cast<int>(out.nodes.size());
         out.nodes.push_back(n);
-        out.index[&o] = index;
         return index;
     }
 

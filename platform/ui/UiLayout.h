@@ -32,7 +32,9 @@ struct UiNode {
 struct UiFrame {
     std::vector<UiNode> nodes;
     std::vector<Graphic*> graphics;
-    std::unordered_map<const SceneObject*, int> index;  // object -> node
+    // object -> node; left empty by the pass (most frames nobody asks) and filled on the first
+    // UiSystem::ScreenRectOf after it
+    std::unordered_map<const SceneObject*, int> index;
     float screenWidth = 0, screenHeight = 0;
 };
 

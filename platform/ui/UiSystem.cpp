@@ -88,6 +88,8 @@ const UiFrame& UiSystem::Frame() {
 
 bool UiSystem::ScreenRectOf(const SceneObject& object, UiRect& rect) {
     Fresh();
+    if (frame_.index.empty())
+        for (size_t i = 0; i < frame_.nodes.size(); ++i) frame_.index[frame_.nodes[i].object] = static_cast<int>(i);
     auto it = frame_.index.find(&object);
     if (it == frame_.index.end()) return false;
     rect = frame_.nodes[static_cast<size_t>(it->second)].rect;
@@ -231,7 +233,9 @@ void UiSystem::DrawNodes(DrawList2D& list) {
 }
 
 void UiSystem::OnFrameEnd(World& world) {
-    UpdateLayout();
+    // Laid out again for drawing. With nothing to draw (headless) the frame's first pass serves the
+    // tints; whoever asks for rectangles afterwards (HitTest, ScreenRectOf, Frame) gets a fresh pass.
+    if (drawing_) UpdateLayout();
     inPass_ = true;
     for (const UiNode& n : frame_.nodes)
         if (n.selectable && n.selectable->IsActiveAndEnabled()) n.selectable->UpdateTint(world.time.unscaledDeltaTime);

@@ -172,6 +172,12 @@ size_t MusicBuilder::FrameOf(float beat) const {
     return static_cast<size_t>(std::max(0.0f, beat) * BeatSeconds() * static_cast<float>(sampleRate_));
 }
 
+size_t MusicBuilder::LoopFrames(int sampleRate, float beatsPerMinute, int bars, int beatsPerBar) {
+    // The same arithmetic as FrameOf(TotalBeats()), so the two always agree.
+    const float beats = static_cast<float>(bars * beatsPerBar);
+    return static_cast<size_t>(beats * (60.0f / beatsPerMinute) * static_cast<float>(sampleRate));
+}
+
 const SampleBuffer& MusicBuilder::Note(Part part, int note, float seconds, int take) {
     NoteKey key{part, note, static_cast<int>(std::lround(seconds * 1000.0f)), take};
     auto it = notes_.find(key);

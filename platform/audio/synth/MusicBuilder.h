@@ -19,6 +19,9 @@ class MusicBuilder {
 public:
     MusicBuilder(int sampleRate, float beatsPerMinute, int bars, int beatsPerBar = 4);
 
+    // The frames of a loop Finish() makes: its bars, tails folded in.
+    static size_t LoopFrames(int sampleRate, float beatsPerMinute, int bars, int beatsPerBar = 4);
+
     float BeatSeconds() const { return 60.0f / bpm_; }
     int TotalBeats() const { return bars_ * beatsPerBar_; }
 

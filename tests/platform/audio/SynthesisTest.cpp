@@ -66,6 +66,21 @@ TEST(SynthesisTest, NamedClipsExistWithPlausibleLengths) {
     }
 }
 
+// The long clips may be left unmade headless: what they will be must be known exactly beforehand.
+TEST(SynthesisTest, ShapesKnownAheadMatchWhatTheRecipesMake) {
+    int shaped = 0;
+    for (const BuiltinClip& b : BuiltinClipList()) {
+        if (!b.shape) continue;
+        ++shaped;
+        const ClipShape shape = b.shape();
+        const SampleBuffer made = b.recipe();
+        EXPECT_EQ(shape.sampleRate, made.sampleRate) << b.name;
+        EXPECT_EQ(shape.channels, made.channels) << b.name;
+        EXPECT_EQ(shape.frames, made.Frames()) << b.name;
+    }
+    EXPECT_GE(shaped, 3) << "the music loops";
+}
+
 // A loop clicks when its last sample does not lead smoothly into its first. The seam may be no
 // sharper than the sharpest thousandth of the steps inside the clip.
 TEST(SynthesisTest, LoopingClipsJoinWithoutAClick) {

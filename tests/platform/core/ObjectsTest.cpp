@@ -79,6 +79,70 @@ TEST_F(Objects, FindByNameTagAndTypeSkipsInactive) {
     EXPECT_TRUE(b->ActiveSelf());
 }
 
+namespace {
+class LoudRecorder : public Recorder {};
+
+// What a walk over the whole tree finds, to hold the world's component index against.
+std::vector<std::string> WalkLabels(const World& w, bool includeInactive) {
+    std::vector<std::string> out;
+    for (const auto& r : w.Roots())
+        for (Recorder* rec : r->GetComponentsInChildren<Recorder>(includeInactive)) out.push_back(rec->label);
+    return out;
+}
+std::vector<std::string> FoundLabels(const World& w, bool includeInactive) {
+    std::vector<std::string> out;
+    for (Recorder* rec : w.FindComponents<Recorder>(includeInactive)) out.push_back(rec->label);
+    return out;
+}
+}  // namespace
+
+// Finding by type goes through an index built at the first search; whatever happens to the tree
+// afterwards, it answers what a walk would, in the walk's order.
+TEST_F(Objects, FindByTypeAnswersAsAWalkWouldAfterEveryChange) {
+    World& w = MakeWorld();
+    auto add = [&](SceneObject* o, const char* label, bool loud = false) {
+        Recorder* r = loud ? o->AddComponent<LoudRecorder>() : o->AddComponent<Recorder>();
+        r->label = label;
+        return r;
+    };
+    SceneObject* a = w.CreateObject("A");
+    SceneObject* a1 = w.CreateObject("A1", a);
+    SceneObject* b = w.CreateObject("B");
+    add(a1, "a1");
+    add(b, "b");
+    auto same = [&](const char* step, std::vector<std::string> expected) {
+        EXPECT_EQ(FoundLabels(w, false), WalkLabels(w, false)) << step;
+        EXPECT_EQ(FoundLabels(w, true), WalkLabels(w, true)) << step;
+        EXPECT_EQ(FoundLabels(w, false), expected) << step;
+        Recorder* first = w.FindComponent<Recorder>();
+        EXPECT_EQ(first ? first->label : "", expected.empty() ? "" : expected.front()) << step;
+    };
+    same("first search", {"a1", "b"});
+
+    add(a, "a");          // joins last, found first: a parent comes before its children
+    add(a1, "a1b");       // after a1's first, on the same object
+    add(b, "b2", true);   // a derived type is found as its base
+    same("added", {"a", "a1", "a1b", "b", "b2"});
+
+    a1->SetParent(b);
+    same("reparented", {"a", "b", "b2", "a1", "a1b"});
+
+    SceneObject* copy = w.Instantiate(*a);
+    copy->GetComponent<Recorder>()->label = "copy";
+    same("copied", {"a", "b", "b2", "a1", "a1b", "copy"});
+
+    b->SetActive(false);
+    same("deactivated", {"a", "copy"});
+    b->SetActive(true);
+
+    w.Destroy(a->GetComponent<Recorder>());
+    same("being destroyed", {"b", "b2", "a1", "a1b", "copy"});
+    w.Destroy(a1);
+    w.Tick(1.0 / 60);
+    same("destroyed", {"b", "b2", "copy"});
+    EXPECT_EQ(w.FindComponents<LoudRecorder>().size(), 1u) << "a derived type has its own list";
+}
+
 // The tag index follows every way a tag or an object changes: a retag, a copy, a destroyed
 // object (and its tagged child), a tag shared by several objects (the first in the tree wins).
 TEST_F(Objects, FindByTagFollowsRetagsCopiesAndDestruction) {
