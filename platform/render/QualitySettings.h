@@ -1,7 +1,8 @@
 #pragma once
 // The graphics quality level, chosen from the project's qualityLevels (Low, Medium, High): shadows
 // (a sun shadow map, or blob shadows under cars without one), MSAA, draw distance, resolution scale
-// and per-pixel lighting. Process-wide; the renderer applies a change on its next frame.
+// and per-pixel lighting (a level without it also lights the sun per vertex and filters textures
+// within one mip level). Process-wide; the renderer applies a change on its next frame.
 
 #include <string>
 #include <vector>

@@ -8,6 +8,8 @@
 #     KORA     the built game (default build/dev/kora)
 #     QUALITY  --quality (default 0)
 #     CPUS     cores for the game and its display, e.g. 0,1 (default: all)
+#   BENCH_SECONDS (default 20) the run's length; BENCH_SCALE (default 1) the 3D view's share of the
+#   window, to tell per-pixel cost from the per-frame cost
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 kora="$(readlink -f "${1:-$here/../../build/dev/kora}")"
@@ -26,7 +28,7 @@ trap 'kill $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
 sleep 1
 # SIGINT ends the game the way closing the window does; it then logs its exit line.
 DISPLAY="$display" KORA_DATA_DIR="$work/data" timeout -s INT "$seconds" "${pin[@]}" "$kora" --scene HighwayNight \
-  --autopilot --quality "$quality" --resolution-scale 1 --size 1280x720 >"$work/game.log" 2>&1 || true
+  --autopilot --quality "$quality" --resolution-scale ${BENCH_SCALE:-1} --size 1280x720 >"$work/game.log" 2>&1 || true
 line="$(grep -o 'Window: .*' "$work/game.log" | tail -n 1)"
 [ -n "$line" ] || { echo "window_bench.sh: no exit line (log: $(tail -n 3 "$work/game.log" | tr '\n' ' '))" >&2; exit 1; }
 fps="$(echo "$line" | sed -n 's/.*(\([0-9.]*\) fps).*/\1/p')"

@@ -24,6 +24,16 @@ KORA_CONTENT_DIR="$out/content" KORA_DATA_DIR="$out/data-early" timeout 120 xvfb
 grep -q "Screenshot at the game over (OutOfBattery)" "$out/early.log" || { cat "$out/early.log"; exit 1; }
 python3 "$here/png_check.py" "$out/early.png" --text 460 82 360 50 255 255 255  # the panel's title
 
+# The night highway at every quality level: each level draws with its own shader variants, and one
+# that fails to build falls back to the full shader, which looks right and costs its full price, so
+# the log is what tells.
+for q in 0 1 2; do
+  KORA_DATA_DIR="$out/data-q$q" timeout 120 xvfb-run -a -s "-screen 0 1280x720x24" \
+    "$kora" --scene HighwayNight --autopilot --quality "$q" --screenshot "$out/q$q.png" --at 2 2>"$out/q$q.log"
+  if grep -E "does not (compile|link)" "$out/q$q.log"; then exit 1; fi
+  python3 "$here/png_check.py" "$out/q$q.png"
+done
+
 KORA_DATA_DIR="$out/data" timeout 120 xvfb-run -a -s "-screen 0 1280x720x24" \
   "$kora" --scene UiTest --script "$here/../../content/scripts/ui_panels.txt" --quiet
 echo "window smoke test passed"

@@ -75,6 +75,10 @@
     X(PFNGLTEXSUBIMAGE2DPROC, TexSubImage2D)                                \
     X(PFNGLTEXPARAMETERIPROC, TexParameteri)                                \
     X(PFNGLGENERATEMIPMAPPROC, GenerateMipmap)                              \
+    X(PFNGLGENSAMPLERSPROC, GenSamplers)                                    \
+    X(PFNGLDELETESAMPLERSPROC, DeleteSamplers)                              \
+    X(PFNGLBINDSAMPLERPROC, BindSampler)                                    \
+    X(PFNGLSAMPLERPARAMETERIPROC, SamplerParameteri)                        \
     X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers)                            \
     X(PFNGLDELETEFRAMEBUFFERSPROC, DeleteFramebuffers)                      \
     X(PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer)                            \

@@ -52,6 +52,7 @@ GlProgram& GlRenderer::LitVariant(int bits) {
             defines += "#define LIGHTMAP\n#define LIGHTMAP_RANGE " + std::to_string(kLightmapRange) +
                        "\n#define LIGHTMAP_MARGIN " + std::to_string(kLightmapChartMargin) + "\n";
         if (bits & 8) defines += "#define LIGHTMAP_FLAT\n";
+        if (bits == 0) defines += "#define VERTEX_LIT\n";
         GlProgram& p = litVariants_[bits];
         bool ok = p.Build("lit " + std::to_string(bits), defines, Shaders::kLitVertex, Shaders::kLitFragment);
         litState_[bits] = ok ? 1 : -1;
@@ -74,6 +75,8 @@ void GlRenderer::Release() {
     gl::DeleteBuffers(5, buffers);
     unsigned arrays[] = {skyVao_, spriteVao_, overlayVao_};
     gl::DeleteVertexArrays(3, arrays);
+    if (bilinearSampler_) gl::DeleteSamplers(1, &bilinearSampler_);
+    bilinearSampler_ = 0;
     ready_ = false;
 }
 
@@ -115,6 +118,13 @@ bool GlRenderer::Init(std::string& error) {
     gl::EnableVertexAttribArray(2);
     gl::VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex2D), Offset(offsetof(Vertex2D, rgba)));
     gl::BindVertexArray(0);
+
+    // The scene's named textures all repeat and carry mipmaps; this takes the nearer level only.
+    gl::GenSamplers(1, &bilinearSampler_);
+    gl::SamplerParameteri(bilinearSampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    gl::SamplerParameteri(bilinearSampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl::SamplerParameteri(bilinearSampler_, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    gl::SamplerParameteri(bilinearSampler_, GL_TEXTURE_WRAP_T, GL_REPEAT);
 
     sprite_.Use();
     gl::Uniform1i(sprite_.Uniform("uTexture"), 0);
@@ -168,6 +178,8 @@ void GlRenderer::DrawCamera(const FramePlan& plan, bool first) {
     gl::CullFace(GL_BACK);
     gl::Disable(GL_BLEND);
     gl::DepthMask(GL_TRUE);
+    const bool bilinear = !plan.quality.perPixelLighting;
+    if (bilinear) gl::BindSampler(0, bilinearSampler_);
     DrawBatches(plan, false);
     // The sky after the opaque scene, at the far plane: only the pixels nothing covered are shaded.
     if (plan.clearMode == 0) DrawSky(plan);
@@ -176,6 +188,7 @@ void GlRenderer::DrawCamera(const FramePlan& plan, bool first) {
     gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     gl::DepthMask(GL_FALSE);
     DrawBatches(plan, true);
+    if (bilinear) gl::BindSampler(0, 0);
     DrawSprites(plan, false);
     gl::DepthMask(GL_TRUE);
     gl::Disable(GL_BLEND);

@@ -58,7 +58,9 @@ private:
     void Release();
 
     // The lit program in variants, by bit: 1 per-pixel lights, 2 shadow map, 4 lightmap, 8 a flat
-    // mesh's lightmap (its cell position worked out per vertex). A software
+    // mesh's lightmap (its cell position worked out per vertex); with no bit set, all of the light
+    // (ambient, sun, highlights, lamps) is summed at the vertices and a pixel only fetches its
+    // texture and fogs. A software
     // rasteriser runs every branch of the shader for every pixel, so a frame that needs neither
     // costs half as much with its own variant.
     // Built on first use (each costs the driver memory); one that fails to build falls back to the
@@ -84,6 +86,9 @@ private:
     std::string contentDir_;
     uint64_t frame_ = 0;
     size_t drawCalls_ = 0, shadowDrawCalls_ = 0;
+    // Scene textures filtered within one mip level (bilinear), for levels that light per vertex:
+    // blending two levels per pixel is a large share of a software rasteriser's texture cost.
+    unsigned bilinearSampler_ = 0;
     unsigned shadowTex_ = 0;  // this frame's map, 0 when none
     int shadowSize_ = 0;
     bool ready_ = false;

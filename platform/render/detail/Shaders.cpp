@@ -43,6 +43,16 @@ layout(location = 14) in vec4 iLightmap;
 
 uniform mat4 uViewProj;
 uniform mat4 uShadowViewProj;
+#ifdef VERTEX_LIT
+// Nothing here is lit per pixel: the whole light sum is worked out at the vertices, which a
+// software rasteriser runs a few thousand times a frame instead of a million.
+uniform vec3 uCameraPos;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+out vec3 vSpecular;     // the light that makes highlights, before the surface's specular colour
+#endif
 #ifdef LIGHTMAP
 uniform vec3 uLmMin;      // the mesh's bounds, which lay out its lightmap cell
 uniform vec3 uLmInvSize;
@@ -99,6 +109,17 @@ void main() {
         vec3 l = LightTo(i, world, att);
         lit += uLightColor[i].rgb * (att * Wrap(dot(n, l)));
     }
+#ifdef VERTEX_LIT
+    vec3 v = normalize(uCameraPos - world);
+    vec3 sl = -uSunDir;
+    float ndl = dot(n, sl);
+    float gloss = vSurface.x;
+    lit += mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5) + uSunColor * Wrap(ndl);
+    float shininess = mix(8.0, 90.0, gloss);
+    vec3 spec = uSunColor * (pow(max(dot(n, normalize(sl + v)), 0.0), shininess) * step(0.0, ndl) * (0.25 + gloss));
+    float fresnel = pow(1.0 - max(dot(n, v), 0.0), 4.0);
+    vSpecular = spec + uAmbientSky * fresnel * (0.05 + 0.45 * gloss);
+#endif
     vVertexLight = lit;
 #ifdef LIGHTMAP
     vec3 q = (aPosition - uLmMin) * uLmInvSize;
@@ -127,6 +148,9 @@ in vec3 vVertexLight;
 in vec4 vShadowPos;
 flat in uvec4 vLights0;
 flat in uvec4 vLights1;
+#ifdef VERTEX_LIT
+in vec3 vSpecular;
+#endif
 #ifdef LIGHTMAP
 uniform sampler2D uLightmap;  // rgb: baked lamps, square-root encoded over LIGHTMAP_RANGE; a: the sun's share
 #ifdef LIGHTMAP_FLAT
@@ -197,7 +221,23 @@ vec2 LightmapUv() {
 }
 #endif
 
+vec3 Fog(vec3 color) {
+    if (uFogRange.y > uFogRange.x) {
+        float f = clamp((length(vWorld - uCameraPos) - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
+        color = mix(color, uFogColor, f * f * (3.0 - 2.0 * f));
+    }
+    return color;
+}
+
 void main() {
+#ifdef VERTEX_LIT
+    vec4 tex = texture(uTexture, vUv);
+    vec3 albedo = vColor.rgb * ToLinear(tex.rgb);
+    float gloss = vSurface.x, metal = vSurface.y;
+    vec3 specColor = mix(vec3(0.06 + 0.25 * gloss), albedo * 1.2, metal);
+    vec3 color = albedo * (1.0 - 0.7 * metal) * vVertexLight + specColor * vSpecular + vEmissive;
+    fragColor = vec4(sqrt(max(Fog(color), vec3(0.0))), vColor.a * tex.a);
+#else
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     vec3 v = normalize(uCameraPos - vWorld);
@@ -247,11 +287,8 @@ void main() {
     specular += uAmbientSky * fresnel * (0.05 + 0.45 * gloss);
 
     vec3 color = diffuseColor * diffuse + specColor * specular + vEmissive;
-    if (uFogRange.y > uFogRange.x) {
-        float f = clamp((length(vWorld - uCameraPos) - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
-        color = mix(color, uFogColor, f * f * (3.0 - 2.0 * f));
-    }
-    fragColor = vec4(sqrt(max(color, vec3(0.0))), alpha);
+    fragColor = vec4(sqrt(max(Fog(color), vec3(0.0))), alpha);
+#endif
 }
 )";
 
