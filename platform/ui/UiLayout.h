@@ -33,7 +33,7 @@ struct UiFrame {
     std::vector<UiNode> nodes;
     std::vector<Graphic*> graphics;
     // object -> node; left empty by the pass (most frames nobody asks) and filled on the first
-    // UiSystem::ScreenRectOf after it
+    // UiSystem::ScreenRectOf or UiSystem::Frame after it
     std::unordered_map<const SceneObject*, int> index;
     float screenWidth = 0, screenHeight = 0;
 };

@@ -81,15 +81,21 @@ bool UiSystem::TouchOverUi(int touchId) const {
 
 void UiSystem::UpdateLayout() { UiLayout::Run(world_, width_, height_, safe_, world_.time.frameCount, frame_); }
 
+// Whoever asks for the frame may look objects up in it: the index is filled on the first ask.
 const UiFrame& UiSystem::Frame() {
     Fresh();
+    IndexNodes();
     return frame_;
+}
+
+void UiSystem::IndexNodes() {
+    if (!frame_.index.empty()) return;
+    for (size_t i = 0; i < frame_.nodes.size(); ++i) frame_.index[frame_.nodes[i].object] = static_cast<int>(i);
 }
 
 bool UiSystem::ScreenRectOf(const SceneObject& object, UiRect& rect) {
     Fresh();
-    if (frame_.index.empty())
-        for (size_t i = 0; i < frame_.nodes.size(); ++i) frame_.index[frame_.nodes[i].object] = static_cast<int>(i);
+    IndexNodes();
     auto it = frame_.index.find(&object);
     if (it == frame_.index.end()) return false;
     rect = frame_.nodes[static_cast<size_t>(it->second)].rect;

@@ -97,6 +97,7 @@ private:
         if (!inPass_) UpdateLayout();
     }
     Hit HitTestNow(Vector2 position) const;
+    void IndexNodes();
     void DrawNodes(DrawList2D& list);
 
     World& world_;
