@@ -111,19 +111,27 @@ void PushQuad(std::vector<SpriteVertex>& out, Vector3 a, Vector3 b, Vector3 c, V
 
 float ShadowRadius(const QualityLevel& q) { return q.antiAliasing >= 2 ? 55.0f : 40.0f; }
 
-// Round scenery far from the camera (trees, bushes, hills, posts) takes a coarser copy of its
-// primitive: a third of the triangles, where they cover a few pixels. The distance is a share of
-// the level's draw distance (48 m on Low, 90 m on Medium). Twelve segments keep the bounds exactly
-// those of the full shape, so the lightmap layout does not move.
+// Round shapes far from the camera (trees, bushes, hills, posts, the wheels of distant cars) take
+// a coarser copy of their primitive: a third of the triangles or less, where they cover a few
+// pixels. The distance is a share of the level's draw distance (48 m on Low, 90 m on Medium).
+// Twelve segments keep the bounds exactly those of the full shape, so the lightmap layout does not
+// move.
 float LowDetailMetres(const QualityLevel& q) { return (q.drawDistance > 0 ? q.drawDistance : 300.0f) * 0.3f; }
 const Mesh* LowDetail(const MeshRenderer& r, const Mesh* full, float distance, float lowDetailMetres) {
     if (distance < lowDetailMetres || r.HasMeshOverride()) return full;
     static const Mesh sphere = Primitives::Sphere(12, 6);
     static const Mesh cylinder = Primitives::Cylinder(12);
+    static const Mesh wheel = Primitives::Wheel(12);
     if (r.mesh == "Sphere") return &sphere;
     if (r.mesh == "Cylinder") return &cylinder;
+    if (r.mesh == "Wheel") return &wheel;
     return full;
 }
+
+// The shadow map keeps only outlines, at several centimetres a texel: a round shape casts the same
+// shadow from its coarse copy at any distance, and the shadow pass sends the driver far fewer
+// triangles (trees and wheels were most of them).
+const Mesh* ShadowDetail(const MeshRenderer& r, const Mesh* full) { return LowDetail(r, full, 0, 0); }
 
 }  // namespace
 
@@ -433,7 +441,7 @@ void FramePlanner::AddShadowCasters(const RenderScene& s, FramePlan& out) {
         Matrix4 m = r->GetTransform().LocalToWorld();
         MeshBounds wb = mesh->GetBounds().Transformed(m);
         if (!fr.Visible(wb)) continue;
-        mesh = LowDetail(*r, mesh, std::sqrt(wb.SqrDistance(out.cameraPosition)), LowDetailMetres(out.quality));
+        mesh = ShadowDetail(*r, mesh);
         InstanceData d{};
         SetRows(d, m);
         groups[mesh].push_back(d);

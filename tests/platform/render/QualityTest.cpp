@@ -113,3 +113,32 @@ TEST_F(Quality, TheRenderTestSceneLoadsAndDrawsInAFewBatches) {
         }
     }
 }
+
+TEST_F(Quality, ShadowCastersTakeCoarseRoundShapesAndDistantWheelsACoarseWheel) {
+    Camera* cam = CarScene();
+    MeshRenderer* tree = AddMesh("Sphere", {3, 1.5f, 12});
+    MeshRenderer* nearWheel = AddMesh("Wheel", {-2, 0.3f, 10});
+    AddMesh("Wheel", {0, 0.3f, 130});  // past 90 m on Medium, within its 300 m
+    QualitySettings::SetQualityLevel(1);
+    FramePlan plan = Plan(cam);
+    const Mesh* sphere = tree->ResolvedMesh();
+    const Mesh* wheel = nearWheel->ResolvedMesh();
+    ASSERT_TRUE(sphere && wheel);
+    // A batch drawing `shape` whole, or a coarse copy of it (same bounds, under half the triangles).
+    auto draws = [](const std::vector<DrawBatch>& batches, const Mesh* shape, bool coarse) {
+        for (const DrawBatch& b : batches) {
+            bool same = b.mesh == shape;
+            bool copy = !same && b.mesh->GetBounds().min == shape->GetBounds().min &&
+                        b.mesh->GetBounds().max == shape->GetBounds().max &&
+                        b.mesh->TriangleCount() * 2 < shape->TriangleCount();
+            if (coarse ? copy : same) return true;
+        }
+        return false;
+    };
+    for (const Mesh* shape : {sphere, wheel}) {
+        EXPECT_TRUE(draws(plan.shadowCasters, shape, true));
+        EXPECT_FALSE(draws(plan.shadowCasters, shape, false));
+        EXPECT_TRUE(draws(plan.opaque, shape, false)) << "near shapes stay whole in the view";
+    }
+    EXPECT_TRUE(draws(plan.opaque, wheel, true)) << "the far wheel";
+}
