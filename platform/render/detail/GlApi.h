@@ -31,6 +31,7 @@
     X(PFNGLREADBUFFERPROC, ReadBuffer)                                      \
     X(PFNGLDRAWBUFFERSPROC, DrawBuffers)                                    \
     X(PFNGLFINISHPROC, Finish)                                              \
+    X(PFNGLFLUSHPROC, Flush)                                                \
     X(PFNGLGENBUFFERSPROC, GenBuffers)                                      \
     X(PFNGLDELETEBUFFERSPROC, DeleteBuffers)                                \
     X(PFNGLBINDBUFFERPROC, BindBuffer)                                      \

@@ -29,6 +29,12 @@ void Uniform3(int loc, Color c) {
     if (loc >= 0) gl::Uniform3f(loc, c.r, c.g, c.b);
 }
 
+// A software driver only starts rasterising when its queue is flushed, and until then the
+// rasteriser threads sit idle while this thread submits. Handing over the work every few draws
+// (nearest first, as the opaque batches come) lets them fill pixels while the rest is still being
+// sent; on a 6-core run of the night highway that is about a tenth more frames.
+constexpr int kDrawsPerFlush = 10;
+
 // Grows a buffer to at least `bytes` (orphaning the old storage) and writes `data` at the start.
 void Stream(GLenum target, unsigned buffer, size_t& capacity, const void* data, size_t bytes) {
     gl::BindBuffer(target, buffer);
@@ -220,9 +226,19 @@ void GlRenderer::DrawShadowMap(const FramePlan& plan) {
                                   static_cast<GLsizei>(b.instanceCount));
         ++drawCalls_;
         ++shadowDrawCalls_;
+        SubmittedDraw();
     }
     gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     gl::Disable(GL_POLYGON_OFFSET_FILL);
+    // The map is whole: its pixels can be filled while the scene is being sent.
+    gl::Flush();
+    drawsSinceFlush_ = 0;
+}
+
+void GlRenderer::SubmittedDraw() {
+    if (++drawsSinceFlush_ < kDrawsPerFlush) return;
+    gl::Flush();
+    drawsSinceFlush_ = 0;
 }
 
 void GlRenderer::DrawSky(const FramePlan& plan) {
@@ -364,6 +380,7 @@ void GlRenderer::DrawBatches(const FramePlan& plan, bool transparent) {
         gl::DrawElementsInstanced(GL_TRIANGLES, e.indexCount, GL_UNSIGNED_INT, nullptr,
                                   static_cast<GLsizei>(b.instanceCount));
         ++drawCalls_;
+        SubmittedDraw();
     }
 }
 

@@ -48,6 +48,8 @@ public:
 
 private:
     void DrawShadowMap(const FramePlan& plan);
+    // Counts a draw and hands the queued work to the rasteriser every few draws.
+    void SubmittedDraw();
     void DrawSky(const FramePlan& plan);
     void SetLitUniforms(const FramePlan& plan);
     void SetLitUniformsOn(GlProgram& lit, const FramePlan& plan);
@@ -86,6 +88,7 @@ private:
     std::string contentDir_;
     uint64_t frame_ = 0;
     size_t drawCalls_ = 0, shadowDrawCalls_ = 0;
+    int drawsSinceFlush_ = 0;
     // Scene textures filtered within one mip level (bilinear), for levels that light per vertex:
     // blending two levels per pixel is a large share of a software rasteriser's texture cost.
     unsigned bilinearSampler_ = 0;
