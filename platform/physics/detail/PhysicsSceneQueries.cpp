@@ -103,7 +103,8 @@ struct CollectCallback final : btBroadphaseAabbCallback {
 }  // namespace
 
 bool PhysicsScene::Raycast(Vector3 origin, Vector3 dir, float maxDistance, unsigned mask, bool triggers,
-                           RaycastHit* nearest, std::vector<RaycastHit>* all, const BodyRecord* ignore) {
+                           RaycastHit* nearest, std::vector<RaycastHit>* all, const BodyRecord* ignore,
+                           const RigidBody* ignoreRigidBody) {
     if (!origin.IsFinite() || !dir.IsFinite() || !(maxDistance > 0)) return false;
     Vector3 n = dir.Normalized();
     if (n.SqrMagnitude() < 0.5f) return false;
@@ -121,9 +122,11 @@ bool PhysicsScene::Raycast(Vector3 origin, Vector3 dir, float maxDistance, unsig
         btVector3 normal;
         if (!RayBox(from, direction, length, pose, half, d, normal)) return;
         if (!all && found && d >= best.distance) return;
+        RigidBody* attached = c->AttachedRigidBody();
+        if (ignoreRigidBody && attached == ignoreRigidBody) return;
         RaycastHit hit;
         hit.collider = c;
-        hit.rigidBody = c->AttachedRigidBody();
+        hit.rigidBody = attached;
         hit.object = &c->Owner();
         hit.point = origin + n * d;
         hit.normal = FromBt(normal);
