@@ -239,6 +239,8 @@ private:
     bool writeOrderDirty_ = true;
     long long steps_ = 0;
     long long lastQuerySync_ = -1;
+    // What the broadphase finds for a query, kept between queries so a cast allocates nothing.
+    std::vector<const btCollisionObject*> queryCandidates_;
     bool warnedNonFinite_ = false;
 
     friend class ContactTracker;
