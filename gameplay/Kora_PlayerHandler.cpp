@@ -72,14 +72,7 @@ void Kora_PlayerHandler::OnEnabled() { CheckGroundGap(); }
 bool Kora_PlayerHandler::RayPastOwnBody(Vector3 origin, Vector3 direction, float length, RaycastHit& out) const {
     // The rays start at or inside the car, whose own colliders must not count as what they meet.
     const unsigned mask = GetWorld().settings.AllLayersExcept(ProjectSettings::kIgnoreRaycastLayer);
-    const RigidBody* own = rigid.Get();
-    bool found = false;
-    for (const RaycastHit& h : Physics::RaycastAll(origin, direction, length, mask, TriggerInteraction::Ignore)) {
-        if (own && h.rigidBody == own) continue;
-        if (!found || h.distance < out.distance) out = h;
-        found = true;
-    }
-    return found;
+    return Physics::RaycastPast(rigid.Get(), origin, direction, out, length, mask, TriggerInteraction::Ignore);
 }
 
 void Kora_PlayerHandler::CheckGroundGap() {

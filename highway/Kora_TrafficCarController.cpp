@@ -244,7 +244,9 @@ void Kora_TrafficCarController::Wheels() {
     float dt = Time().deltaTime;
     for (auto& handle : wheelModels) {
         wheelRotation += desiredSpeed * kWheelDegreesPerMetre * dt;
-        if (Transform* wheel = handle.Get()) wheel->SetLocalRotation(Quaternion::Euler(wheelRotation, 0, 0));
+        // A turn about X alone: Euler(wheelRotation, 0, 0) without the two identity turns around it.
+        if (Transform* wheel = handle.Get())
+            wheel->SetLocalRotation(Quaternion::AngleAxis(wheelRotation, Vector3::Right()));
     }
 }
 

@@ -23,6 +23,13 @@ bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistan
                            nullptr);
 }
 
+bool RaycastPast(const RigidBody* ignore, Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance,
+                 unsigned layerMask, TriggerInteraction triggers) {
+    detail::PhysicsScene* s = CurrentScene();
+    return s && s->Raycast(origin, direction, maxDistance, layerMask, triggers == TriggerInteraction::Collide, &hit,
+                           nullptr, ignore ? s->BodyOf(*ignore) : nullptr, ignore);
+}
+
 std::vector<RaycastHit> RaycastAll(Vector3 origin, Vector3 direction, float maxDistance, unsigned layerMask,
                                    TriggerInteraction triggers) {
     std::vector<RaycastHit> out;

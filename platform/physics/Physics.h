@@ -31,6 +31,10 @@ constexpr unsigned kAllLayers = ~0u;
 // layerMask; triggers count only with TriggerInteraction::Collide.
 bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance,
              unsigned layerMask = kAllLayers, TriggerInteraction triggers = TriggerInteraction::Ignore);
+// The nearest hit as above that is not on `ignore` (a ray cast from inside one's own car); cheaper
+// than sifting RaycastAll, as the body's own boxes are never tested.
+bool RaycastPast(const RigidBody* ignore, Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance,
+                 unsigned layerMask = kAllLayers, TriggerInteraction triggers = TriggerInteraction::Ignore);
 std::vector<RaycastHit> RaycastAll(Vector3 origin, Vector3 direction, float maxDistance,
                                    unsigned layerMask = kAllLayers,
                                    TriggerInteraction triggers = TriggerInteraction::Ignore);

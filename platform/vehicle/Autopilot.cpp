@@ -287,9 +287,8 @@ bool Autopilot::GroundAhead(float yawDegrees, float distance) const {
     Vector3 origin = GetTransform().Position() + dir * distance + Vector3::Up() * 1.5f;
     RigidBody* own = GetComponent<RigidBody>();
     unsigned mask = GetWorld().settings.AllLayersExcept(ProjectSettings::kIgnoreRaycastLayer);
-    for (const RaycastHit& hit : Physics::RaycastAll(origin, Vector3::Down(), 6.0f, mask))
-        if (!own || hit.rigidBody != own) return true;
-    return false;
+    RaycastHit hit;
+    return Physics::RaycastPast(own, origin, Vector3::Down(), hit, 6.0f, mask);
 }
 
 // The nearest pickup ahead within range: along +Z on the highway, in front of the car elsewhere.

@@ -173,8 +173,10 @@ public:
     Quaternion ObjectRotation(const BodyRecord& b) const;
 
     // Queries; `ignore` leaves out one body and the triggers that follow it.
+    // `ignoreRigidBody` also leaves out colliders attached to that component wherever they sit.
     bool Raycast(Vector3 origin, Vector3 dir, float maxDistance, unsigned mask, bool triggers, RaycastHit* nearest,
-                 std::vector<RaycastHit>* all, const BodyRecord* ignore = nullptr);
+                 std::vector<RaycastHit>* all, const BodyRecord* ignore = nullptr,
+                 const RigidBody* ignoreRigidBody = nullptr);
     std::vector<Collider*> OverlapBox(Vector3 center, Vector3 half, Quaternion rot, unsigned mask, bool triggers);
     // The collider of a Bullet object (child `childIndex` of a compound body).
     Collider* ColliderOf(const btCollisionObject* o, int childIndex) const;
@@ -237,6 +239,8 @@ private:
     bool writeOrderDirty_ = true;
     long long steps_ = 0;
     long long lastQuerySync_ = -1;
+    // What the broadphase finds for a query, kept between queries so a cast allocates nothing.
+    std::vector<const btCollisionObject*> queryCandidates_;
     bool warnedNonFinite_ = false;
 
     friend class ContactTracker;

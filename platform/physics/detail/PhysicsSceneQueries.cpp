@@ -15,8 +15,9 @@ bool LayerIn(unsigned mask, const Collider& c) { return (mask >> (c.Owner().laye
 
 // Collects the Bullet objects whose boxes the ray's path crosses.
 struct RayCandidates final : btBroadphaseRayCallback {
-    std::vector<const btCollisionObject*> found;
-    RayCandidates(const btVector3& from, const btVector3& to) {
+    std::vector<const btCollisionObject*>& found;
+    RayCandidates(const btVector3& from, const btVector3& to, std::vector<const btCollisionObject*>& out) : found(out) {
+        found.clear();
         btVector3 dir = (to - from).normalized();
         for (int i = 0; i < 3; ++i) m_rayDirectionInverse[i] = dir[i] == 0 ? BT_LARGE_FLOAT : 1 / dir[i];
         m_signs[0] = m_rayDirectionInverse[0] < 0;
@@ -93,7 +94,8 @@ bool BoxesOverlap(const btTransform& a, const btVector3& ha, const btTransform& 
 }
 
 struct CollectCallback final : btBroadphaseAabbCallback {
-    std::vector<const btCollisionObject*> found;
+    std::vector<const btCollisionObject*>& found;
+    explicit CollectCallback(std::vector<const btCollisionObject*>& out) : found(out) { found.clear(); }
     bool process(const btBroadphaseProxy* proxy) override {
         found.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
         return true;
@@ -103,14 +105,15 @@ struct CollectCallback final : btBroadphaseAabbCallback {
 }  // namespace
 
 bool PhysicsScene::Raycast(Vector3 origin, Vector3 dir, float maxDistance, unsigned mask, bool triggers,
-                           RaycastHit* nearest, std::vector<RaycastHit>* all, const BodyRecord* ignore) {
+                           RaycastHit* nearest, std::vector<RaycastHit>* all, const BodyRecord* ignore,
+                           const RigidBody* ignoreRigidBody) {
     if (!origin.IsFinite() || !dir.IsFinite() || !(maxDistance > 0)) return false;
     Vector3 n = dir.Normalized();
     if (n.SqrMagnitude() < 0.5f) return false;
     // The broadphase needs an end point; 100 km covers any level.
     float length = std::isfinite(maxDistance) ? std::min(maxDistance, 1e5f) : 1e5f;
     btVector3 from = ToBt(origin), direction = ToBt(n), to = from + direction * length;
-    RayCandidates candidates(from, to);
+    RayCandidates candidates(from, to, queryCandidates_);
     broadphase_->rayTest(from, to, candidates);
 
     RaycastHit best;
@@ -121,9 +124,11 @@ bool PhysicsScene::Raycast(Vector3 origin, Vector3 dir, float maxDistance, unsig
         btVector3 normal;
         if (!RayBox(from, direction, length, pose, half, d, normal)) return;
         if (!all && found && d >= best.distance) return;
+        RigidBody* attached = c->AttachedRigidBody();
+        if (ignoreRigidBody && attached == ignoreRigidBody) return;
         RaycastHit hit;
         hit.collider = c;
-        hit.rigidBody = c->AttachedRigidBody();
+        hit.rigidBody = attached;
         hit.object = &c->Owner();
         hit.point = origin + n * d;
         hit.normal = FromBt(normal);
@@ -164,7 +169,7 @@ std::vector<Collider*> PhysicsScene::OverlapBox(Vector3 center, Vector3 half, Qu
     btBoxShape shape(h);
     shape.setMargin(0);
     shape.getAabb(box, mn, mx);
-    CollectCallback cb;
+    CollectCallback cb(queryCandidates_);
     broadphase_->aabbTest(mn, mx, cb);
     auto test = [&](Collider* c, const btTransform& pose, const btVector3& extents) {
         if (!c || !LayerIn(mask, *c) || (c->isTrigger && !triggers)) return;

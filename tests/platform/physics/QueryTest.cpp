@@ -86,6 +86,49 @@ TEST_F(QueryTest, RaycastSeesEachColliderOfACompoundBodyOnItsOwnLayer) {
     EXPECT_NEAR(hit.distance, 8, 1e-3);
 }
 
+TEST_F(QueryTest, RaycastPastSkipsOnlyTheGivenBody) {
+    // A car at z 3..7 with a roof box and a trigger that follow it, a second car beyond it, then a
+    // wall: a ray cast from the car sees the other car, and past both cars the wall.
+    SceneObject* car = BodyBox("Car", {0, 0, 5}, {2, 2, 4}, 1000);
+    Body(car).useGravity = false;
+    SceneObject* roof = world->CreateObject("Roof", car);
+    roof->GetTransform().SetLocalPosition({0, 0.5f, 0});
+    roof->AddComponent<BoxCollider>()->size = {2, 1, 2};
+    SceneObject* sensor = world->CreateObject("Sensor", car);
+    BoxCollider* sensorBox = sensor->AddComponent<BoxCollider>();
+    sensorBox->size = {4, 4, 8};
+    sensorBox->isTrigger = true;
+    SceneObject* other = BodyBox("Other", {0, 0, 12}, {2, 2, 2}, 1000);
+    Body(other).useGravity = false;
+    StaticBox("Wall", {0, 0, 20}, {4, 4, 1});
+    Steps(1);
+
+    struct Case {
+        const RigidBody* ignore;
+        TriggerInteraction triggers;
+        const char* expected;
+        float distance;
+    } cases[] = {
+        {nullptr, TriggerInteraction::Ignore, "Car", 3},
+        {&Body(car), TriggerInteraction::Ignore, "Other", 11},
+        {&Body(car), TriggerInteraction::Collide, "Other", 11},  // its own trigger is left out too
+        {&Body(other), TriggerInteraction::Ignore, "Car", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::RaycastPast(c.ignore, {0, 0.2f, 0}, {0, 0, 1}, hit, 100, Physics::kAllLayers, c.triggers));
+        EXPECT_EQ(hit.rigidBody ? hit.rigidBody->Owner().name : hit.object->name, c.expected);
+        EXPECT_NEAR(hit.distance, c.distance, 1e-3);
+    }
+    RaycastHit hit;
+    Body(other).SetEnabled(false);  // no longer a body: its box is a plain static collider
+    Steps(1);
+    ASSERT_TRUE(Physics::RaycastPast(&Body(car), {0, 0.2f, 0}, {0, 0, 1}, hit, 100));
+    EXPECT_EQ(hit.object, other);
+    EXPECT_FALSE(Physics::RaycastPast(&Body(car), {0, 0.2f, 0}, {0, 0, 1}, hit, 8)) << "beyond maxDistance";
+}
+
 TEST_F(QueryTest, MovingAStaticColliderMovesItsShape) {
     // Pools move road segments by their transform; rays must follow, a child collider too.
     SceneObject* segment = world->CreateObject("Segment");
