@@ -81,6 +81,8 @@ TEST_F(Objects, FindByNameTagAndTypeSkipsInactive) {
 
 namespace {
 class LoudRecorder : public Recorder {};
+// Added from code, so registered like every component (copies and saves need its type).
+KORA_REGISTER_COMPONENT(LoudRecorder);
 
 // What a walk over the whole tree finds, to hold the world's component index against.
 std::vector<std::string> WalkLabels(const World& w, bool includeInactive) {
