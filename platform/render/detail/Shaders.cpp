@@ -116,9 +116,9 @@ void main() {
     float gloss = vSurface.x;
     lit += mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5) + uSunColor * Wrap(ndl);
     float shininess = mix(8.0, 90.0, gloss);
-    vec3 spec = uSunColor * (pow(max(dot(n, normalize(sl + v)), 0.0), shininess) * step(0.0, ndl) * (0.25 + gloss));
+    vec3 highlight = uSunColor * (pow(max(dot(n, normalize(sl + v)), 0.0), shininess) * step(0.0, ndl) * (0.25 + gloss));
     float fresnel = pow(1.0 - max(dot(n, v), 0.0), 4.0);
-    vSpecular = spec + uAmbientSky * fresnel * (0.05 + 0.45 * gloss);
+    vSpecular = highlight + uAmbientSky * fresnel * (0.05 + 0.45 * gloss);
 #endif
     vVertexLight = lit;
 #ifdef LIGHTMAP
