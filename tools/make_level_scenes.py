@@ -39,6 +39,12 @@ def fill():
     return rect((0, 0), (1, 1), (0.5, 0.5), (0, 0), (0, 0))
 
 
+def upright(o, rt):
+    """Gives `o` a second placement, `rt` (a rect()), used while the screen is taller than wide."""
+    o["components"].append(dict(rt, type="PortraitRect"))
+    return o
+
+
 def text(name, value, size, rt, color=WHITE, align="middleCenter", outline=3, active=True):
     o = {"name": name, "components": [rt, {"type": "Text", "text": value, "fontSize": size, "bold": True,
                                            "alignment": align, "color": color, "outlineWidth": outline,
@@ -289,13 +295,19 @@ def route(course):
 
 # ---------------------------------------------------------------- the interface
 
+# An upright phone is 640-720 canvas units wide: the clock would cover SKIP and the coin box on the top
+# row, so there it sits under that row and the rating stars, with the star pickups under it.
+UPRIGHT_CLOCK_Y = -232
+
+
 def hud_canvas(star_pickups):
     hud = "HUD"
     picked = []
     for k in range(star_pickups):
         pos = (-((star_pickups - 1) * 26) + k * 52, -134)
-        picked.append(image("Slot%d" % (k + 1), "Star", "#0D0F1470", rect((0.5, 1), (0.5, 1), (0.5, 1), pos, (44, 44)),
-                            raycast=False, children=[image("Picked", "Star", GOLD, fill(), active=False, raycast=False)]))
+        slot = image("Slot%d" % (k + 1), "Star", "#0D0F1470", rect((0.5, 1), (0.5, 1), (0.5, 1), pos, (44, 44)),
+                     raycast=False, children=[image("Picked", "Star", GOLD, fill(), active=False, raycast=False)])
+        picked.append(upright(slot, rect((0.5, 1), (0.5, 1), (0.5, 1), (pos[0], UPRIGHT_CLOCK_Y - 74), (44, 44))))
     rating = []
     for k in range(3):
         pos = (-32 - (2 - k) * 66, -152)
@@ -324,8 +336,9 @@ def hud_canvas(star_pickups):
         button("Skip", "SKIP", rect((0, 1), (0, 1), (0, 1), (134, -40), (108, 72)),
                [call(hud, "skipLevelButtonClick", "HudCameraScript"),
                 call("PauseCanvas/SkipDialog", "SetActive", "SceneObject", "true")], font=26, color="#9B5DE5"),
-        image("Time", "RoundedPanel", PANEL, rect((0.5, 1), (0.5, 1), (0.5, 1), (0, -60), (220, 64)), children=[
+        upright(image("Time", "RoundedPanel", PANEL, rect((0.5, 1), (0.5, 1), (0.5, 1), (0, -60), (220, 64)), children=[
             text("Label", " 0 Sec", 40, fill())]),
+            rect((0.5, 1), (0.5, 1), (0.5, 1), (0, UPRIGHT_CLOCK_Y), (220, 64))),
         button("Camera", "CAM", rect((0, 1), (0, 1), (0, 1), (32, -136), (88, 88)),
                [call(hud, "switchCameraFunction", "HudCameraScript")], font=24, color="#3A3F4B", sprite="Circle"),
         # The clock and the coin box stay under the banner the menu asks for (50 units high).
@@ -491,7 +504,7 @@ def level_scene(level):
     objs.append({"name": "Main Camera", "tag": "MainCamera",
                  "position": [r2(sx0 - math.sin(back) * 7), 2.6, r2(sz0 - math.cos(back) * 7)],
                  "rotation": [12, r2(syaw), 0],
-                 "components": [{"type": "Camera", "fieldOfView": 60, "farClip": 700}, {"type": "AudioListener"},
+                 "components": [{"type": "Camera", "fieldOfView": 60, "farClip": 700, "minHorizontalFov": 64}, {"type": "AudioListener"},
                                 # Car number n of the camera is carousel index n (the stored "Vehicle"); the
                                 # first car, index 0, is its default target.
                                 {"type": "SmoothFollow", "distance": 7, "height": 2.8, "target": "Cars/Car1",
