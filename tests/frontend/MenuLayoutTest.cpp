@@ -1,7 +1,7 @@
 // The shipped menus laid out on the landscape reference screen and on phones held upright, a
 // short one and a long one: in each state the player meets, every button is on screen and clear
 // of the others, no label runs out of its box, and the coin box and title stay out of the corner
-// where the local ad network puts its top-right banner.
+// where the local ad network puts its top-right banner; and the level scenes' play screen.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -124,6 +124,32 @@ TEST_F(MenuLayoutTest, TheLevelGamesScreensFitEitherWayUp) {
             ui->UpdateLayout();
             ExpectTidy(s, "LevelsCanvas");
             ExpectClearOfTheBanner(s, (std::string("LevelsCanvas/") + screen + "/Balance").c_str());
+        }
+    }
+}
+
+// The level scenes' play screen: the top row (pause, skip, camera, clock, coin box) and the star rows
+// must not cover each other on any screen, as the clock once covered SKIP and the coin box upright.
+TEST_F(MenuLayoutTest, TheLevelSceneHudIsClearEitherWayUp) {
+    const char* parts[] = {"Pause", "Skip", "Camera", "Time", "Score", "Rating/Star1", "Rating/Star3",
+                           "StarsPicked/Slot1", "StarsPicked/Slot3"};
+    for (Screen s : kScreens) {
+        SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
+        ui = &UiSystem::Install(*world);
+        ui->SetScreenSize(s.w, s.h);
+        std::string error;
+        ASSERT_TRUE(world->LoadSceneNow("Level1", &error)) << error;
+        Frames(2);
+        ui->UpdateLayout();
+        std::vector<std::pair<std::string, UiRect>> seen;
+        for (const char* part : parts) {
+            SceneObject* o = world->Find(std::string("HudCanvas/") + part);
+            ASSERT_NE(o, nullptr) << part;
+            UiRect r;
+            ASSERT_TRUE(ui->ScreenRectOf(*o, r)) << part;
+            EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.w <= s.w && r.y + r.h <= s.h) << part << " off screen";
+            for (const auto& [other, o2] : seen) EXPECT_FALSE(Overlap(r, o2)) << part << " over " << other;
+            seen.emplace_back(part, r);
         }
     }
 }
