@@ -238,6 +238,12 @@ def centred(pos, size):
     return rect((0.5, 0.5), (0.5, 0.5), (0.5, 0.5), pos, size)
 
 
+def upright(o, r):
+    """Gives `o` a second placement, `r` (a rect()), used while the screen is taller than wide."""
+    o["components"].append(dict(r, type="PortraitRect"))
+    return o
+
+
 def text(name, value, size, r, colour="#FFFFFF", align="middleCenter", bold=True, active=True):
     o = {"name": name, "components": [r, {"type": "Text", "text": value, "fontSize": size, "bold": bold,
                                           "alignment": align, "color": colour, "outlineWidth": 3,
@@ -589,17 +595,24 @@ def hud():
                children=[strike("OffLine")]),
         button("Vibrate", second_row(128), [call("VibrateButton")], sprite="Circle", colour="#3A3F4B", sound=True,
                children=[text("Glyph", "VIB", 24, fill()), strike("OffLine")]),
-        image("TimeBox", "RoundedPanel", DIM, rect((0.5, 1), (0.5, 1), (0.5, 1), (0, -60), (240, 80)), [
-            text("Time", " 0Sec", 44, fill())], raycast=False),
+        # An upright phone is 640-720 units wide: there the clock would cover reset and the coin box,
+        # so it sits under the two rows of buttons and the stars.
+        upright(image("TimeBox", "RoundedPanel", DIM, rect((0.5, 1), (0.5, 1), (0.5, 1), (0, -60), (240, 80)), [
+            text("Time", " 0Sec", 44, fill())], raycast=False), rect((0.5, 1), (0.5, 1), (0.5, 1), (0, -262), (240, 80))),
         image("CoinBox", "RoundedPanel", DIM, rect((1, 1), (1, 1), (1, 1), (-32, -56), (196, 76)), [
             image("Icon", "Coin", "#FFC83D", rect((0, 0.5), (0, 0.5), (0, 0.5), (12, 0), (52, 52)), raycast=False),
             text("Amount", "0", 40, rect((0, 0), (1, 1), (1, 0.5), (-14, 0), (-78, 0)), align="middleRight")],
               raycast=False),
         {"name": "Stars", "components": [fill()], "children": stars + lit},
-        pedal("SteerLeft", 0, (32, 32), (150, 150), "Left", None),
-        pedal("SteerRight", 0, (200, 32), (150, 150), "Right", None),
-        pedal("Gas", 1, (-32, 32), (128, 220), "Gas", "GAS"),
-        pedal("Brake", 1, (-180, 32), (128, 160), "Brake", "BRAKE"),
+        # Upright, the four pads close up a little so the steering and the brake do not meet.
+        upright(pedal("SteerLeft", 0, (32, 32), (150, 150), "Left", None),
+                rect((0, 0), (0, 0), (0, 0), (24, 32), (130, 150))),
+        upright(pedal("SteerRight", 0, (200, 32), (150, 150), "Right", None),
+                rect((0, 0), (0, 0), (0, 0), (166, 32), (130, 150))),
+        upright(pedal("Gas", 1, (-32, 32), (128, 220), "Gas", "GAS"),
+                rect((1, 0), (1, 0), (1, 0), (-24, 32), (128, 220))),
+        upright(pedal("Brake", 1, (-180, 32), (128, 160), "Brake", "BRAKE"),
+                rect((1, 0), (1, 0), (1, 0), (-168, 32), (128, 160))),
     ]}
 
 

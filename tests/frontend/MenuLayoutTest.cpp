@@ -1,7 +1,7 @@
 // The shipped menus laid out on the landscape reference screen and on phones held upright, a
 // short one and a long one: in each state the player meets, every button is on screen and clear
 // of the others, no label runs out of its box, and the coin box and title stay out of the corner
-// where the local ad network puts its top-right banner; and the level scenes' play screen.
+// where the local ad network puts its top-right banner; and the level games' play screens.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -128,28 +128,47 @@ TEST_F(MenuLayoutTest, TheLevelGamesScreensFitEitherWayUp) {
     }
 }
 
-// The level scenes' play screen: the top row (pause, skip, camera, clock, coin box) and the star rows
-// must not cover each other on any screen, as the clock once covered SKIP and the coin box upright.
-TEST_F(MenuLayoutTest, TheLevelSceneHudIsClearEitherWayUp) {
-    const char* parts[] = {"Pause", "Skip", "Camera", "Time", "Score", "Rating/Star1", "Rating/Star3",
-                           "StarsPicked/Slot1", "StarsPicked/Slot3"};
-    for (Screen s : kScreens) {
-        SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
-        ui = &UiSystem::Install(*world);
-        ui->SetScreenSize(s.w, s.h);
-        std::string error;
-        ASSERT_TRUE(world->LoadSceneNow("Level1", &error)) << error;
-        Frames(2);
-        ui->UpdateLayout();
-        std::vector<std::pair<std::string, UiRect>> seen;
-        for (const char* part : parts) {
-            SceneObject* o = world->Find(std::string("HudCanvas/") + part);
-            ASSERT_NE(o, nullptr) << part;
-            UiRect r;
-            ASSERT_TRUE(ui->ScreenRectOf(*o, r)) << part;
-            EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.w <= s.w && r.y + r.h <= s.h) << part << " off screen";
-            for (const auto& [other, o2] : seen) EXPECT_FALSE(Overlap(r, o2)) << part << " over " << other;
-            seen.emplace_back(part, r);
+// The level games' play screens: the top rows (pause, skip or reset, camera or sound, clock, coin box,
+// stars) and the driving pads must not cover each other on any screen, as the clock once covered the
+// buttons beside it and the coin box on an upright phone.
+TEST_F(MenuLayoutTest, TheLevelGamesHudsAreClearEitherWayUp) {
+    struct Hud {
+        const char* scene;
+        const char* canvas;
+        const char* panel;  // under the canvas; woken as the game wakes it at the count-down
+        std::vector<std::string> parts;
+    } huds[] = {
+        {"Level1", "HudCanvas", "",
+         {"Pause", "Skip", "Camera", "Time", "Score", "Rating/Star1", "Rating/Star3", "StarsPicked/Slot1",
+          "StarsPicked/Slot3"}},
+        {"GamePlay", "GameCanvas", "GamePanel",
+         {"Pause", "Reset", "Sound", "Vibrate", "TimeBox", "CoinBox", "Stars/Slot1", "Stars/Slot3", "SteerLeft",
+          "SteerRight", "Brake", "Gas"}},
+    };
+    for (const Hud& hud : huds) {
+        for (Screen s : kScreens) {
+            SCOPED_TRACE(std::string(hud.scene) + " " + std::to_string(s.w) + "x" + std::to_string(s.h));
+            ui = &UiSystem::Install(*world);
+            ui->SetScreenSize(s.w, s.h);
+            std::string error;
+            ASSERT_TRUE(world->LoadSceneNow(hud.scene, &error)) << error;
+            SceneObject* panel = world->Find(hud.canvas);
+            ASSERT_NE(panel, nullptr);
+            if (*hud.panel) panel = panel->FindChild(hud.panel);
+            ASSERT_NE(panel, nullptr);
+            Frames(2);
+            for (SceneObject* o = panel; o; o = o->Parent()) o->SetActive(true);
+            ui->UpdateLayout();
+            std::vector<std::pair<std::string, UiRect>> seen;
+            for (const std::string& part : hud.parts) {
+                SceneObject* o = panel->FindChild(part);
+                ASSERT_NE(o, nullptr) << part;
+                UiRect r;
+                ASSERT_TRUE(ui->ScreenRectOf(*o, r)) << part;
+                EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.w <= s.w && r.y + r.h <= s.h) << part << " off screen";
+                for (const auto& [other, o2] : seen) EXPECT_FALSE(Overlap(r, o2)) << part << " over " << other;
+                seen.emplace_back(part, r);
+            }
         }
     }
 }
