@@ -15,8 +15,9 @@ void DynamicResolution::Reset(float scale) {
 
 float DynamicResolution::Update(float frameMs) {
     if (frameMs <= 0 || frameMs > 250) return scale_;  // a hitch, not the steady cost
+    // The first frames at a new size also make its target: not the steady cost either.
+    if (++framesSinceChange_ <= kSkipAfterChange) return scale_;
     smoothedMs_ = smoothedMs_ < 0 ? frameMs : smoothedMs_ + (frameMs - smoothedMs_) * 0.1f;
-    ++framesSinceChange_;
     if (framesSinceChange_ < kSettleFrames) return scale_;
 
     auto change = [&](float to) {
@@ -28,8 +29,11 @@ float DynamicResolution::Update(float frameMs) {
         if (scale_ <= kMinScale) return scale_;
         if (probing_) probeWait_ = std::min(probeWait_ * 2, 3600);  // that step up did not hold
         probing_ = false;
-        // The pixel cost goes with the square of the scale.
-        change(scale_ * std::clamp(std::sqrt(targetMs_ / smoothedMs_), 0.8f, 0.95f));
+        // The pixel cost goes with the square of the scale; part of a frame does not shrink with
+        // it (the interface, the stretch onto the window), so a frame far over the target takes a
+        // big step at once and a slow device reaches the floor within a second or two.
+        float k = std::sqrt(targetMs_ / smoothedMs_);
+        change(scale_ * std::clamp(smoothedMs_ > targetMs_ * 1.5f ? k * 0.9f : k, 0.7f, 0.95f));
         return scale_;
     }
     if (probing_ && framesSinceChange_ > 120) {

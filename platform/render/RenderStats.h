@@ -19,7 +19,7 @@ struct RenderStats {
     double frameMs = 0;          // wall time since the previous frame
     double cpuMs = 0;            // time spent in the renderer this frame (planning and GL calls)
     double planMs = 0;           // of that, working out what to draw (culling, batching, sprites)
-    double gpuWaitMs = 0;        // blocked in the buffer swap, waiting for the GPU to finish the frame
+    double gpuWaitMs = 0;        // blocked in the buffer swap, waiting for the GPU to finish the last frame
     int width = 0, height = 0;   // window pixels
     int sceneWidth = 0, sceneHeight = 0;  // after the resolution scale
     long long frames = 0;

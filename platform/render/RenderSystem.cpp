@@ -107,7 +107,15 @@ void RenderSystem::OnRender(World& world) {
     ++stats_.frames;
     if (!gpu_) return;
     Gpu& g = *gpu_;
-    g.frameStart = now;
+    // The last frame goes on screen now, not when it was finished: the driver had the game's
+    // update of this frame to draw it in (a software rasteriser's threads fill its pixels while the
+    // game thread runs physics and the interface), and the swap waits only for what is left.
+    if (presentPending_) {
+        presentPending_ = false;
+        window_->SwapBuffers();
+        stats_.gpuWaitMs = (NowSeconds() - now) * 1000.0;
+    }
+    g.frameStart = NowSeconds();
 
     const int w = window_->Width(), h = window_->Height();
     Camera::SetScreenSize(w, h);
@@ -199,10 +207,10 @@ void RenderSystem::FinishFrame() {
         else
             Log("Renderer: screenshot failed: " + screenshotError_);
     }
-    const double beforeSwap = NowSeconds();
-    stats_.cpuMs = (beforeSwap - g.frameStart) * 1000.0;
-    window_->SwapBuffers();
-    stats_.gpuWaitMs = (NowSeconds() - beforeSwap) * 1000.0;
+    stats_.cpuMs = (NowSeconds() - g.frameStart) * 1000.0;
+    // Hands the frame to the driver; it is shown at the start of the next frame's drawing.
+    gl::Flush();
+    presentPending_ = true;
     if (frameFinished_) frameFinished_();
 }
 

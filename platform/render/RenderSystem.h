@@ -1,8 +1,10 @@
 #pragma once
 // Draws a world every frame: plugs into its frame as a system. With a window it renders the cameras
-// (OnRender), then the 2D overlay, then the GUI hook, then takes a requested screenshot and swaps
-// (OnGuiEnd, after the components' OnGui). Without one it runs in a null mode: nothing is drawn, the
-// overlay list is still emptied each frame, and components keep working.
+// (OnRender), then the 2D overlay, then the GUI hook, then takes a requested screenshot and hands the
+// frame to the driver (OnGuiEnd, after the components' OnGui). The finished frame is swapped onto
+// the window when the next one starts drawing, so the driver draws it while the game updates.
+// Without a window it runs in a null mode: nothing is drawn, the overlay list is still emptied each
+// frame, and components keep working.
 //
 //   auto window = Window::Create("Kora RC", 1280, 720, {});
 //   window->Attach(world);                                // input
@@ -43,7 +45,8 @@ public:
     const std::string& LastScreenshotError() const { return screenshotError_; }
     // Called after the overlay is drawn and before the swap, with the window's framebuffer bound.
     void SetGuiRenderer(std::function<void()> drawGui) { gui_ = std::move(drawGui); }
-    // Called once the frame is on screen (or would be, headless): the app's frame pacing, counters.
+    // Called once the frame is finished and handed to the driver (it reaches the screen when the
+    // next frame starts drawing), or would be, headless: the app's frame pacing, counters.
     void SetFrameFinishedCallback(std::function<void()> f) { frameFinished_ = std::move(f); }
 
     // Dynamic resolution: the 3D view (not the interface) scales between 50 % and 100 % to hold the
@@ -74,7 +77,8 @@ private:
     std::string screenshotPath_, screenshotError_;
     RenderStats stats_;
     double lastFrameSeconds_ = -1;
-    bool frameOpen_ = false;  // OnRender drew; OnGuiEnd still has to present
+    bool frameOpen_ = false;       // OnRender drew; OnGuiEnd still has to finish the frame
+    bool presentPending_ = false;  // a finished frame waits for the next OnRender to be swapped in
     bool dynamicOn_ = false;
     DynamicResolution dynamic_;
 };

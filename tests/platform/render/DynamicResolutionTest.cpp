@@ -21,6 +21,16 @@ TEST(DynamicResolution, StepsDownToHoldTheTargetAndNeverBelowHalf) {
 
     DynamicResolution hopeless(16.7f);
     EXPECT_EQ(Frames(hopeless, 2000, 200), DynamicResolution::kMinScale);
+
+    // A slow device (three times the target, a third of it spent on what does not shrink with the
+    // view) is at the floor within a second, not after four small steps.
+    DynamicResolution slow(16.7f);
+    EXPECT_EQ(Frames(slow, 60, 50, 16), DynamicResolution::kMinScale);
+
+    // Just over the target: a small step, not a fall to the floor.
+    DynamicResolution near(16.7f);
+    EXPECT_GE(Frames(near, 30, 19), 0.85f);
+    EXPECT_LT(near.Scale(), 1.0f);
 }
 
 TEST(DynamicResolution, ClimbsBackWithHeadroomAndDoesNotFlickerAroundTheTarget) {
