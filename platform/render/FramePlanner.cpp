@@ -112,13 +112,30 @@ void PushQuad(std::vector<SpriteVertex>& out, Vector3 a, Vector3 b, Vector3 c, V
 float ShadowRadius(const QualityLevel& q) { return q.antiAliasing >= 2 ? 55.0f : 40.0f; }
 
 // Round shapes far from the camera (trees, bushes, hills, posts, the wheels of distant cars) take
-// a coarser copy of their primitive: a third of the triangles or less, where they cover a few
-// pixels. The distance is a share of the level's draw distance (48 m on Low, 90 m on Medium).
-// Twelve segments keep the bounds exactly those of the full shape, so the lightmap layout does not
-// move.
+// a coarser copy of their primitive: a third of the triangles or less. Two things make a shape far
+// enough. Its distance, a share of the level's draw distance (48 m on Low, 90 m on Medium). Or its
+// size on the screen: twelve segments stray from the true outline by 3.4 % of the radius, under
+// a pixel while the shape is at most kCoarseRadiusPixels across its radius, so a tree's crown 30 m
+// off or a traffic car's wheel 10 m off looks the same from either copy. Twelve segments keep the
+// bounds exactly those of the full shape, so the lightmap layout does not move.
 float LowDetailMetres(const QualityLevel& q) { return (q.drawDistance > 0 ? q.drawDistance : 300.0f) * 0.3f; }
-const Mesh* LowDetail(const MeshRenderer& r, const Mesh* full, float distance, float lowDetailMetres) {
-    if (distance < lowDetailMetres || r.HasMeshOverride()) return full;
+constexpr float kCoarseRadiusPixels = 24;
+
+// Pixels on the 3D view per metre at one metre's distance: divided by the distance, how large a
+// metre looks there.
+float PixelsPerMetre(const FramePlan& plan, const FramePlanner::Inputs& in) {
+    const float viewHeight = static_cast<float>(in.screenHeight) * std::max(in.quality.resolutionScale, 0.0f);
+    return plan.projection.At(1, 1) * viewHeight * 0.5f;
+}
+
+const Mesh* LowDetail(const MeshRenderer& r, const Mesh* full, const MeshBounds& world, float distance,
+                      float lowDetailMetres, float pixelsPerMetre) {
+    if (r.HasMeshOverride()) return full;
+    if (distance < lowDetailMetres) {
+        Vector3 e = world.Extents();
+        float radiusPixels = std::max(e.x, std::max(e.y, e.z)) * pixelsPerMetre / std::max(distance, 1e-3f);
+        if (radiusPixels >= kCoarseRadiusPixels) return full;
+    }
     static const Mesh sphere = Primitives::Sphere(12, 6);
     static const Mesh cylinder = Primitives::Cylinder(12);
     static const Mesh wheel = Primitives::Wheel(12);
@@ -131,7 +148,7 @@ const Mesh* LowDetail(const MeshRenderer& r, const Mesh* full, float distance, f
 // The shadow map keeps only outlines, at several centimetres a texel: a round shape casts the same
 // shadow from its coarse copy at any distance, and the shadow pass sends the driver far fewer
 // triangles (trees and wheels were most of them).
-const Mesh* ShadowDetail(const MeshRenderer& r, const Mesh* full) { return LowDetail(r, full, 0, 0); }
+const Mesh* ShadowDetail(const MeshRenderer& r, const Mesh* full) { return LowDetail(r, full, {}, 0, 0, 0); }
 
 }  // namespace
 
@@ -296,6 +313,7 @@ void FramePlanner::AddMeshBatches(const RenderScene& s, const Inputs& in, FrameP
     Frustum shadowBox(mapped ? out.shadow.lightViewProj : Matrix4{});
     float cullDistance = std::min(cam.farClip, in.quality.drawDistance > 0 ? in.quality.drawDistance : cam.farClip);
     float cull2 = cullDistance * cullDistance;
+    const float lowDetailMetres = LowDetailMetres(in.quality), pixelsPerMetre = PixelsPerMetre(out, in);
     occluders_.clear();
 
     for (const auto& [key, cell] : batcher_.Cells()) {
@@ -343,7 +361,7 @@ void FramePlanner::AddMeshBatches(const RenderScene& s, const Inputs& in, FrameP
             ++out.culledObjects;
             continue;
         }
-        mesh = LowDetail(*r, mesh, std::sqrt(distance2), LowDetailMetres(in.quality));
+        mesh = LowDetail(*r, mesh, b, std::sqrt(distance2), lowDetailMetres, pixelsPerMetre);
         ++out.visibleObjects;
         out.triangles += mesh->TriangleCount();
         out.vertices += mesh->vertices.size();

@@ -58,6 +58,7 @@ GlProgram& GlRenderer::LitVariant(int bits) {
             defines += "#define LIGHTMAP\n#define LIGHTMAP_RANGE " + std::to_string(kLightmapRange) +
                        "\n#define LIGHTMAP_MARGIN " + std::to_string(kLightmapChartMargin) + "\n";
         if (bits & 8) defines += "#define LIGHTMAP_FLAT\n";
+        if (bits & 16) defines += "#define SHADOW_SOFT\n";
         if (bits == 0) defines += "#define VERTEX_LIT\n";
         GlProgram& p = litVariants_[bits];
         bool ok = p.Build("lit " + std::to_string(bits), defines, Shaders::kLitVertex, Shaders::kLitFragment);
@@ -278,7 +279,7 @@ void GlRenderer::DrawSky(const FramePlan& plan) {
 void GlRenderer::SetLitUniforms(const FramePlan& plan) {
     bool perPixel = false;
     for (const FrameLight& l : plan.lights) perPixel = perPixel || !l.perVertex;
-    cameraBits_ = (perPixel ? 1 : 0) | (shadowTex_ ? 2 : 0);
+    cameraBits_ = (perPixel ? 1 : 0) | (shadowTex_ ? 2 : 0) | (shadowTex_ && plan.shadow.softFilter ? 16 : 0);
     litPlan_ = &plan;
     litReady_ = 0;
 }
@@ -286,7 +287,7 @@ void GlRenderer::SetLitUniforms(const FramePlan& plan) {
 GlProgram& GlRenderer::BatchProgram(const DrawBatch& b) {
     int bits = cameraBits_;
     if (!b.perPixelLights) bits &= ~1;
-    if (!b.shadowed) bits &= ~2;
+    if (!b.shadowed) bits &= ~(2 | 16);
     if (b.lightmap >= 0) bits |= LightmapChartSpaceOf(b.mesh->GetBounds()).flatAxis >= 0 ? 12 : 4;
     GlProgram& p = LitVariant(bits);
     const int slot = static_cast<int>(&p - litVariants_);
@@ -310,9 +311,6 @@ void GlRenderer::SetLitUniformsOn(GlProgram& lit, const FramePlan& plan) {
     Uniform3(lit.Uniform("uFogColor"), Linear(look.fogColor));
     gl::Uniform2f(lit.Uniform("uFogRange"), look.fogStart, look.fogEnd);
 
-    int mode = 0;
-    if (shadowTex_) mode = plan.shadow.softFilter ? 2 : 1;
-    gl::Uniform1i(lit.Uniform("uShadowMode"), mode);
     gl::Uniform1f(lit.Uniform("uShadowStrength"), plan.look.night ? 0.55f : 0.88f);  // moonlight casts faint shadows
     gl::Uniform1f(lit.Uniform("uShadowTexel"), shadowSize_ > 0 ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
     gl::ActiveTexture(GL_TEXTURE1);

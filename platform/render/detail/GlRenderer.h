@@ -60,20 +60,21 @@ private:
     void Release();
 
     // The lit program in variants, by bit: 1 per-pixel lights, 2 shadow map, 4 lightmap, 8 a flat
-    // mesh's lightmap (its cell position worked out per vertex); with no bit set, all of the light
+    // mesh's lightmap (its cell position worked out per vertex), 16 the shadow map's soft filter
+    // (with 2); with no bit set, all of the light
     // (ambient, sun, highlights, lamps) is summed at the vertices and a pixel only fetches its
     // texture and fogs. A software
     // rasteriser runs every branch of the shader for every pixel, so a frame that needs neither
     // costs half as much with its own variant.
     // Built on first use (each costs the driver memory); one that fails to build falls back to the
     // full variant, built at start.
-    GlProgram litVariants_[16];
-    int litState_[16] = {};  // 0 not built yet, 1 built, -1 failed
+    GlProgram litVariants_[32];
+    int litState_[32] = {};  // 0 not built yet, 1 built, -1 failed
     GlProgram& LitVariant(int bits);
     GlProgram depth_, sky_, sprite_;
     GlProgram& BatchProgram(const DrawBatch& b);  // the variant a batch needs, its uniforms set
     const FramePlan* litPlan_ = nullptr;  // the camera whose uniforms the variants take
-    int cameraBits_ = 3;                  // the most this camera's batches can need (bits 1 and 2)
+    int cameraBits_ = 3;                  // the most this camera's batches can need (bits 1, 2 and 16)
     unsigned litReady_ = 0;               // variants (by bit) whose uniforms are set for this camera
     GlMeshCache meshes_;
     GlTargets targets_;

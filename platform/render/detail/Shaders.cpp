@@ -164,7 +164,6 @@ flat in vec4 vLmST;
 
 uniform sampler2D uTexture;
 uniform sampler2DShadow uShadowMap;
-uniform int uShadowMode;       // 0 none, 1 one tap, 2 soft
 uniform float uShadowTexel;    // 1 / map size
 uniform float uShadowStrength; // 0..1 of the sun's light a shadow takes away
 uniform vec3 uCameraPos;
@@ -183,18 +182,17 @@ float SunShadow(float ndl) {
 #ifndef SHADOW_MAP
     return 1.0;  // this variant is only used without a shadow map
 #endif
-    if (uShadowMode == 0) return 1.0;
     vec3 s = vShadowPos.xyz / vShadowPos.w * 0.5 + 0.5;
     if (s.x <= 0.0 || s.x >= 1.0 || s.y <= 0.0 || s.y >= 1.0 || s.z >= 1.0) return 1.0;
     s.z -= 0.00012 + 0.0005 * (1.0 - clamp(ndl, 0.0, 1.0));
-    float lit;
-    if (uShadowMode == 1) {
-        lit = texture(uShadowMap, s);
-    } else {
-        float o = uShadowTexel * 1.2;
-        lit = 0.25 * (texture(uShadowMap, s + vec3(-o, -o, 0.0)) + texture(uShadowMap, s + vec3(o, -o, 0.0)) +
-                      texture(uShadowMap, s + vec3(-o, o, 0.0)) + texture(uShadowMap, s + vec3(o, o, 0.0)));
-    }
+    // The filter is the variant's, not a uniform's: a software rasteriser would fetch both.
+#ifdef SHADOW_SOFT
+    float o = uShadowTexel * 1.2;
+    float lit = 0.25 * (texture(uShadowMap, s + vec3(-o, -o, 0.0)) + texture(uShadowMap, s + vec3(o, -o, 0.0)) +
+                        texture(uShadowMap, s + vec3(-o, o, 0.0)) + texture(uShadowMap, s + vec3(o, o, 0.0)));
+#else
+    float lit = texture(uShadowMap, s);
+#endif
     // Fade out toward the edge of the map instead of a hard border.
     vec2 edge = min(s.xy, 1.0 - s.xy);
     float fade = clamp(min(edge.x, edge.y) * 12.0, 0.0, 1.0);

@@ -133,35 +133,52 @@ TEST_F(Batching, EachObjectGetsTheLightsThatReachIt) {
     headlight->GetTransform().SetEulerAngles({0, 180, 0});  // shining back toward -Z: away from `far`
     FramePlan plan = Plan(cam);
     ASSERT_EQ(plan.lights.size(), 2u);
-    auto lightsOf = [&](const Mesh* mesh) {
+    // By the instance's place: a distant shape may draw from a coarser copy of its mesh.
+    auto lightsOf = [&](const MeshRenderer* r) {
         std::vector<FrameLight::Kind> kinds;
+        Vector3 at = r->GetTransform().Position();
         for (const DrawBatch& b : plan.opaque)
-            if (b.mesh == mesh)
-                for (uint8_t idx : plan.instances[b.firstInstance].lights)
+            for (uint32_t i = b.firstInstance; i < b.firstInstance + b.instanceCount; ++i) {
+                const InstanceData& d = plan.instances[i];
+                if (Vector3::Distance({d.row0[3], d.row1[3], d.row2[3]}, at) > 1e-4f) continue;
+                for (uint8_t idx : d.lights)
                     if (idx != kNoLight) kinds.push_back(plan.lights[idx].kind);
+            }
         return kinds;
     };
-    EXPECT_EQ(lightsOf(near->ResolvedMesh()), std::vector<FrameLight::Kind>({FrameLight::Kind::Point}));
-    EXPECT_TRUE(lightsOf(far->ResolvedMesh()).empty()) << "behind the spot and out of the lamp's range";
-    EXPECT_TRUE(lightsOf(traffic->ResolvedMesh()).empty()) << "the lamp's culling mask leaves traffic out";
+    EXPECT_EQ(lightsOf(near), std::vector<FrameLight::Kind>({FrameLight::Kind::Point}));
+    EXPECT_TRUE(lightsOf(far).empty()) << "behind the spot and out of the lamp's range";
+    EXPECT_TRUE(lightsOf(traffic).empty()) << "the lamp's culling mask leaves traffic out";
     headlight->GetTransform().SetEulerAngles({0, 0, 0});  // now toward the sphere
     plan = Plan(cam);
-    EXPECT_EQ(lightsOf(far->ResolvedMesh()), std::vector<FrameLight::Kind>({FrameLight::Kind::Spot}));
+    EXPECT_EQ(lightsOf(far), std::vector<FrameLight::Kind>({FrameLight::Kind::Spot}));
 }
 
-TEST_F(Batching, DistantRoundSceneryDrawsACoarserShapeWithTheSameBounds) {
+TEST_F(Batching, RoundShapesFarOrSmallOnTheScreenDrawACoarserShapeWithTheSameBounds) {
     Camera* cam = AddCamera({0, 1, -5});
-    MeshRenderer* nearTree = AddMesh("Sphere", {0, 1, 5});
-    MeshRenderer* farTree = AddMesh("Sphere", {0, 1, 150});  // past 90 m on Medium, within its 300 m
-    farTree->color = Color{0, 1, 0, 1};
-    FramePlan plan = Plan(cam);
-    const Mesh* full = nearTree->ResolvedMesh();
-    const Mesh* coarse = nullptr;
-    for (const DrawBatch& b : plan.opaque)
-        if (b.mesh != full) coarse = b.mesh;
-    ASSERT_NE(coarse, nullptr) << "the far sphere has its own, coarser batch";
-    EXPECT_LT(coarse->TriangleCount() * 2, full->TriangleCount());
-    EXPECT_EQ(coarse->GetBounds().min, full->GetBounds().min);
-    EXPECT_EQ(coarse->GetBounds().max, full->GetBounds().max);
-    EXPECT_EQ(plan.triangles, full->TriangleCount() + coarse->TriangleCount());
+    struct Case {
+        float z, scale;
+        bool coarse;
+        const char* why;
+    };
+    const Case cases[] = {{5, 1, false, "near"},
+                          {150, 1, true, "past 90 m on Medium, within its 300 m"},
+                          {40, 1, true, "a metre across 45 m off: a few pixels"},
+                          {60, 40, false, "a hill 65 m off fills the view"}};
+    for (const Case& c : cases) {
+        MeshRenderer* shape = AddMesh("Sphere", {0, 1, c.z});
+        shape->GetTransform().SetLocalScale({c.scale, c.scale, c.scale});
+        FramePlan plan = Plan(cam);
+        const Mesh* full = shape->ResolvedMesh();
+        ASSERT_EQ(plan.opaque.size(), 1u) << c.why;
+        const Mesh* drawn = plan.opaque[0].mesh;
+        EXPECT_EQ(drawn != full, c.coarse) << c.why;
+        EXPECT_EQ(drawn->GetBounds().min, full->GetBounds().min) << c.why;
+        EXPECT_EQ(drawn->GetBounds().max, full->GetBounds().max) << c.why;
+        if (c.coarse) {
+            EXPECT_LT(drawn->TriangleCount() * 2, full->TriangleCount()) << c.why;
+        }
+        EXPECT_EQ(plan.triangles, drawn->TriangleCount()) << c.why;
+        world->Destroy(&shape->Owner());  // gone by the next case's tick
+    }
 }

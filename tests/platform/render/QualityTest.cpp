@@ -116,8 +116,8 @@ TEST_F(Quality, TheRenderTestSceneLoadsAndDrawsInAFewBatches) {
 
 TEST_F(Quality, ShadowCastersTakeCoarseRoundShapesAndDistantWheelsACoarseWheel) {
     Camera* cam = CarScene();
-    MeshRenderer* tree = AddMesh("Sphere", {3, 1.5f, 12});
-    MeshRenderer* nearWheel = AddMesh("Wheel", {-2, 0.3f, 10});
+    MeshRenderer* tree = AddMesh("Sphere", {2, 1.5f, 5});
+    MeshRenderer* nearWheel = AddMesh("Wheel", {-2, 0.3f, 4});  // large on the screen
     AddMesh("Wheel", {0, 0.3f, 130});  // past 90 m on Medium, within its 300 m
     QualitySettings::SetQualityLevel(1);
     FramePlan plan = Plan(cam);
