@@ -39,6 +39,27 @@ Vector3 MaxV(Vector3 v, float m) { return {std::max(v.x, m), std::max(v.y, m), s
 
 bool Near(Vector3 a, Vector3 b) { return (a - b).SqrMagnitude() < 1e-12f; }
 
+// Bullet re-boxes every awake object at the start of each step. Triggers that follow a body are
+// re-boxed by PlaceFollower whenever they are placed, and nothing else moves them, so the step's pass
+// would find the box they already have: it is left out for them.
+class DynamicsWorld final : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void updateAabbs() override {
+        for (int i = 0; i < m_collisionObjects.size(); i++) {
+            btCollisionObject* o = m_collisionObjects[i];
+            if (!(m_forceUpdateAllAabbs || o->isActive()) || IsFollower(*o)) continue;
+            updateSingleAabb(o);
+        }
+    }
+
+private:
+    static bool IsFollower(const btCollisionObject& o) {
+        auto* tag = static_cast<const NativeTag*>(o.getUserPointer());
+        return tag && tag->kind == NativeKind::Trigger && static_cast<const ColliderRecord*>(tag)->body;
+    }
+};
+
 struct WakeCallback final : btBroadphaseAabbCallback {
     bool process(const btBroadphaseProxy* proxy) override {
         auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
@@ -102,8 +123,7 @@ PhysicsScene::PhysicsScene(World& world) : world_(world) {
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-    dynamics_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
-                                                          config_.get());
+    dynamics_ = std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
     filter_ = std::make_unique<PairFilter>(world);
     broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(filter_.get());
     dynamics_->setGravity(ToBt(gravity_));
