@@ -4,9 +4,21 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
 
+#include <mutex>
+#include <typeindex>
+#include <unordered_map>
+
 namespace kora {
 
 Component::~Component() = default;
+
+int Component::ClassIndexOf(const std::type_info& type) {
+    // Scenes may be built on a loading thread while the main thread runs.
+    static std::mutex mutex;
+    static std::unordered_map<std::type_index, int> indices;
+    std::lock_guard lock(mutex);
+    return indices.try_emplace(type, static_cast<int>(indices.size())).first->second;
+}
 
 Transform& Component::GetTransform() const { return owner_->GetTransform(); }
 

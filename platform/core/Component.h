@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <variant>
 #include <vector>
 
@@ -54,6 +55,11 @@ public:
     World& GetWorld() const;
     const TimeState& Time() const;
     const ComponentType& Type() const { return *type_; }
+
+    // A small number for the component's own class (the most derived one), the same for every
+    // component of that class; given when the component is attached to an object, -1 before.
+    int ClassIndex() const { return classIndex_; }
+    static int ClassIndexOf(const std::type_info& type);
 
     bool IsEnabled() const { return enabled_; }
     void SetEnabled(bool enabled);
@@ -113,6 +119,7 @@ private:
 
     SceneObject* owner_ = nullptr;
     const ComponentType* type_ = nullptr;
+    int classIndex_ = -1;
     bool enabled_ = true;
     bool created_ = false;     // OnCreated has run
     bool live_ = false;        // OnEnabled has run more recently than OnDisabled

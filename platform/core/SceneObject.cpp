@@ -151,6 +151,7 @@ const ComponentType& FallbackType() {
 Component* SceneObject::Attach(std::unique_ptr<Component> c, const ComponentType* type) {
     c->owner_ = this;
     c->type_ = type ? type : &FallbackType();
+    c->classIndex_ = Component::ClassIndexOf(typeid(*c));
     Component* raw = c.get();
     components_.push_back(std::move(c));
     if (world_) world_->RegisterComponent(*raw);

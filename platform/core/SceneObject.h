@@ -140,28 +140,22 @@ T* SceneObject::AddComponent(Args&&... args) {
 
 // `c` as a T, or nullptr (a dynamic_cast, remembered). Whether a component's class is (or derives from) T is remembered per
 // class: the hot lookups (the interface's layout pass, physics, the bot) ask the same few questions
-// every frame, and a table lookup costs a fraction of a failed dynamic_cast walking the class tree.
-// The classes met last sit in a few slots in front of the table, which is only asked on a miss.
+// every frame, and reading a remembered answer costs a fraction of a failed dynamic_cast walking the
+// class tree. The answers sit in a table per T indexed by the component's class index, so the cost
+// does not depend on where the linker put the classes' type records.
 template <class T>
 T* ComponentAs(Component* c) {
     if constexpr (!std::is_base_of_v<Component, T>) {
         return dynamic_cast<T*>(c);
     } else {
-        struct Slot {
-            const std::type_info* type;
-            bool is;
-        };
-        thread_local Slot recent[16];
-        const std::type_info* type = &typeid(*c);
-        const auto bits = reinterpret_cast<std::uintptr_t>(type);
-        Slot& slot = recent[((bits >> 3) ^ (bits >> 8)) & 15];
-        if (slot.type != type) {
-            thread_local std::unordered_map<const std::type_info*, bool> known;
-            auto it = known.find(type);
-            if (it == known.end()) it = known.emplace(type, dynamic_cast<T*>(c) != nullptr).first;
-            slot = {type, it->second};
-        }
-        return slot.is ? static_cast<T*>(c) : nullptr;
+        int k = c->ClassIndex();
+        if (k < 0) return dynamic_cast<T*>(c);  // not attached yet: nothing to remember it by
+        thread_local std::vector<signed char> answers;  // -1 not asked yet, else 0 or 1
+        const auto i = static_cast<size_t>(k);
+        if (i >= answers.size()) answers.resize(i + 1, -1);
+        signed char& answer = answers[i];
+        if (answer < 0) answer = dynamic_cast<T*>(c) != nullptr;
+        return answer ? static_cast<T*>(c) : nullptr;
     }
 }
 

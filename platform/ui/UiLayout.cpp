@@ -26,7 +26,8 @@ struct Pass {
                 b.Height() * canvasScale};
     }
 
-    int Add(SceneObject& o, int parent, const RectTransform::Box& box, Vector2 scale) {
+    // `rt` is the object's RectTransform, when the caller has looked it up already.
+    int Add(SceneObject& o, int parent, const RectTransform::Box& box, Vector2 scale, RectTransform* rt) {
         UiNode n;
         n.object = &o;
         n.canvas = canvas;
@@ -42,7 +43,7 @@ struct Pass {
             else if (auto* s = ComponentAs<Selectable>(c.get()); s && !n.selectable) n.selectable = s;
         }
         n.graphicCount = static_cast<int>(out.graphics.size()) - n.firstGraphic;
-        if (auto* rt = o.GetComponent<RectTransform>()) UiLayout::Record(*rt, n.rect, n.pixelsPerUnit, frame);
+        if (rt) UiLayout::Record(*rt, n.rect, n.pixelsPerUnit, frame);
         int index = static_cast<int>(out.nodes.size());
         out.nodes.push_back(n);
         return index;
@@ -59,14 +60,15 @@ struct Pass {
             Vector2 own{ls.x, ls.y};
             if (auto* slider = child->GetComponent<Slider>()) slider->UpdateVisuals();
             RectTransform::Box box = parentBox;
+            RectTransform* rt = child->GetComponent<RectTransform>();
             const PortraitRect* upright = portrait ? child->GetComponent<PortraitRect>() : nullptr;
             if (upright && upright->IsEnabled()) {
                 own = {own.x * upright->EffectiveScale(), own.y * upright->EffectiveScale()};
                 box = upright->Place(parentBox, parentScale, own);
-            } else if (auto* rt = child->GetComponent<RectTransform>()) {
+            } else if (rt) {
                 box = rt->Place(parentBox, parentScale, own);
             }
-            int index = Add(*child, node, box, {parentScale.x * own.x, parentScale.y * own.y});
+            int index = Add(*child, node, box, {parentScale.x * own.x, parentScale.y * own.y}, rt);
             Children(*child, index);
         }
     }
@@ -100,7 +102,7 @@ void UiLayout::Run(const World& world, float screenWidth, float screenHeight, Sa
         root.maxX = std::max(root.minX, (screenWidth - s.right) / k);
         root.maxY = std::max(root.minY, (screenHeight - s.top) / k);
         Pass pass{out, PortraitRect::IsPortrait(screenWidth, screenHeight), screenHeight, k, frame, canvas};
-        int index = pass.Add(canvas->Owner(), -1, root, {1, 1});
+        int index = pass.Add(canvas->Owner(), -1, root, {1, 1}, canvas->Owner().GetComponent<RectTransform>());
         pass.Children(canvas->Owner(), index);
     }
 }

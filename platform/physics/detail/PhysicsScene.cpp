@@ -1,5 +1,7 @@
 #include "platform/physics/detail/PhysicsScene.h"
 
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -38,6 +40,27 @@ Vector3 Abs(Vector3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}
 Vector3 MaxV(Vector3 v, float m) { return {std::max(v.x, m), std::max(v.y, m), std::max(v.z, m)}; }
 
 bool Near(Vector3 a, Vector3 b) { return (a - b).SqrMagnitude() < 1e-12f; }
+
+// Bullet re-boxes every awake object at the start of each step. Triggers that follow a body are
+// re-boxed by PlaceFollower whenever they are placed, and nothing else moves them, so the step's pass
+// would find the box they already have: it is left out for them.
+class DynamicsWorld final : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void updateAabbs() override {
+        for (int i = 0; i < m_collisionObjects.size(); i++) {
+            btCollisionObject* o = m_collisionObjects[i];
+            if (!(m_forceUpdateAllAabbs || o->isActive()) || IsFollower(*o)) continue;
+            updateSingleAabb(o);
+        }
+    }
+
+private:
+    static bool IsFollower(const btCollisionObject& o) {
+        auto* tag = static_cast<const NativeTag*>(o.getUserPointer());
+        return tag && tag->kind == NativeKind::Trigger && static_cast<const ColliderRecord*>(tag)->body;
+    }
+};
 
 struct WakeCallback final : btBroadphaseAabbCallback {
     bool process(const btBroadphaseProxy* proxy) override {
@@ -102,8 +125,7 @@ PhysicsScene::PhysicsScene(World& world) : world_(world) {
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-    dynamics_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
-                                                          config_.get());
+    dynamics_ = std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
     filter_ = std::make_unique<PairFilter>(world);
     broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(filter_.get());
     dynamics_->setGravity(ToBt(gravity_));
@@ -1005,6 +1027,15 @@ void PhysicsScene::SweepFastBodies() {
         if (distance <= b.sweepDistance || !IsFinite(motion)) continue;
         btTransform from(now.getRotation(), b.preOrigin);
         SweepCallback cb(world_, *b.body, motion);
+        sweepPartners_.clear();
+        btBroadphasePairArray& pairs = broadphase_->getOverlappingPairCache()->getOverlappingPairArray();
+        for (int p = 0; p < pairs.size(); ++p) {
+            const btBroadphasePair& pair = pairs[p];
+            if (pair.m_pProxy0->m_clientObject == b.body.get())
+                sweepPartners_.push_back(static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject));
+            else if (pair.m_pProxy1->m_clientObject == b.body.get())
+                sweepPartners_.push_back(static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject));
+        }
         for (size_t i = 0; i < b.solids.size(); ++i) {
             btVector3 half = ToBt(b.solids[i]->halfExtents);
             btScalar shrink = std::min<btScalar>(0.05f, 0.5f * half[half.minAxis()]);
@@ -1012,7 +1043,8 @@ void PhysicsScene::SweepFastBodies() {
             inner.setMargin(0);
             btTransform child = b.compound->getChildTransform(static_cast<int>(i));
             cb.child = static_cast<int>(i);
-            dynamics_->convexSweepTest(&inner, from * child, now * child, cb, 0);
+            if (!SweepAmongPartners(inner, from * child, now * child, cb, *b.body))
+                dynamics_->convexSweepTest(&inner, from * child, now * child, cb, 0);
         }
         if (cb.m_closestHitFraction >= 1 || !cb.hit) continue;
         float keep = std::max(0.0f, static_cast<float>(cb.m_closestHitFraction) - kBackOff / static_cast<float>(distance));
@@ -1039,6 +1071,61 @@ void PhysicsScene::SweepFastBodies() {
         }
         contacts_->Swept(*b.body, cb.ownChild, *cb.hit, cb.hitChild, cb.point, cb.normal);
     }
+}
+
+// The world's convex sweep walks both broadphase trees for the boxes whose volume the swept shape's
+// path crosses. When the whole sweep lies inside the body's own broadphase volume, every such box
+// overlaps that volume too, so it is among the body's pairs (the pair filter and the sweep's filter
+// are the same test): the same boxes are found from the few pairs, with the world's own box test,
+// and each is swept as the world would. Returns false when the sweep leaves the body's volume, for
+// the caller to do the full sweep.
+bool PhysicsScene::SweepAmongPartners(const btConvexShape& shape, const btTransform& from, const btTransform& to,
+                                      btCollisionWorld::ConvexResultCallback& cb, const btCollisionObject& me) {
+    // The shape's box about its origin over the turn, as the world's sweep computes it.
+    btVector3 linear, angular;
+    btTransformUtil::calculateVelocity(from, to, 1.0f, linear, angular);
+    btTransform turn = btTransform::getIdentity();
+    turn.setRotation(from.getRotation());
+    btVector3 castMin, castMax;
+    shape.calculateTemporalAabb(turn, btVector3(0, 0, 0), angular, 1.0f, castMin, castMax);
+
+    // Slack for rounding in the box tests far from the origin (a float step is ~1 mm at 10 km).
+    const btVector3 slack(0.02f, 0.02f, 0.02f);
+    btVector3 lo = from.getOrigin(), hi = from.getOrigin();
+    lo.setMin(to.getOrigin());
+    hi.setMax(to.getOrigin());
+    lo += castMin - slack;
+    hi += castMax + slack;
+    auto* own = static_cast<const btDbvtProxy*>(me.getBroadphaseHandle());
+    if (!own || !own->leaf) return false;
+    const btDbvtVolume& volume = own->leaf->volume;
+    const btVector3& vMin = volume.Mins();
+    const btVector3& vMax = volume.Maxs();
+    for (int a = 0; a < 3; ++a)
+        if (lo[a] < vMin[a] || hi[a] > vMax[a]) return false;
+
+    // The ray the world's sweep casts through the broadphase.
+    btVector3 path = to.getOrigin() - from.getOrigin();
+    btVector3 direction = path.fuzzyZero() ? btVector3(0, 0, 0) : path.normalized();
+    btVector3 inverse;
+    unsigned signs[3];
+    for (int a = 0; a < 3; ++a) {
+        inverse[a] = direction[a] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / direction[a];
+        signs[a] = inverse[a] < 0;
+    }
+    const btScalar lambdaMax = direction.dot(path);
+    for (btCollisionObject* other : sweepPartners_) {
+        if (cb.m_closestHitFraction == 0) break;
+        auto* proxy = static_cast<btDbvtProxy*>(other->getBroadphaseHandle());
+        if (!proxy || !proxy->leaf) continue;
+        btVector3 bounds[2] = {proxy->leaf->volume.Mins() - castMax, proxy->leaf->volume.Maxs() - castMin};
+        btScalar tmin = 1, lambdaMin = 0;
+        if (!btRayAabb2(from.getOrigin(), inverse, signs, bounds, tmin, lambdaMin, lambdaMax)) continue;
+        if (!cb.needsCollision(other->getBroadphaseHandle())) continue;
+        btCollisionWorld::objectQuerySingle(&shape, from, to, other, other->getCollisionShape(),
+                                            other->getWorldTransform(), cb, 0);
+    }
+    return true;
 }
 
 Collider* PhysicsScene::ColliderOf(const btCollisionObject* o, int childIndex) const {

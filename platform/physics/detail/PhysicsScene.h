@@ -211,6 +211,8 @@ private:
     void RebuildWriteOrder();
     void Sanitize(BodyRecord& b);
     void SweepFastBodies();
+    bool SweepAmongPartners(const btConvexShape& shape, const btTransform& from, const btTransform& to,
+                            btCollisionWorld::ConvexResultCallback& cb, const btCollisionObject& me);
     void WakeAround(const btCollisionObject& o);
     int GroupOf(int layer) const { return static_cast<int>(1u << (layer & 31)); }
     int MaskOf(int layer) const;
@@ -241,6 +243,8 @@ private:
     long long lastQuerySync_ = -1;
     // What the broadphase finds for a query, kept between queries so a cast allocates nothing.
     std::vector<const btCollisionObject*> queryCandidates_;
+    // The objects paired with the body being swept, gathered once per body.
+    std::vector<btCollisionObject*> sweepPartners_;
     bool warnedNonFinite_ = false;
 
     friend class ContactTracker;
