@@ -113,7 +113,7 @@ void PushQuad(std::vector<SpriteVertex>& out, Vector3 a, Vector3 b, Vector3 c, V
 // 7.8 cm a texel, so a car's shadow is drawn exactly as sharp as in a wider box, but reaches
 // 48 m ahead and not 64: the shadows it leaves out lie where a shadow is a few pixels, and the
 // road beyond the box draws with the cheaper unshadowed shader. A 768 px map is 0.56 of the
-// pixels to clear and sample from that a 1024 px one was.
+// texels to clear, and fewer casters fall into the box.
 float ShadowRadius(const QualityLevel& q) { return q.antiAliasing >= 2 ? 55.0f : 30.0f; }
 int ShadowMapSize(const QualityLevel& q) { return q.antiAliasing >= 2 ? 2048 : 768; }
 
