@@ -109,7 +109,13 @@ void PushQuad(std::vector<SpriteVertex>& out, Vector3 a, Vector3 b, Vector3 c, V
     out.push_back({d.x, d.y, d.z, u0, v1, rgba});
 }
 
-float ShadowRadius(const QualityLevel& q) { return q.antiAliasing >= 2 ? 55.0f : 40.0f; }
+// The sun's box around the camera, half its side, and the map's texels across it. Medium keeps
+// 7.8 cm a texel, so a car's shadow is drawn exactly as sharp as in a wider box, but reaches
+// 48 m ahead and not 64: the shadows it leaves out lie where a shadow is a few pixels, and the
+// road beyond the box draws with the cheaper unshadowed shader. A 768 px map is 0.56 of the
+// texels to clear, and fewer casters fall into the box.
+float ShadowRadius(const QualityLevel& q) { return q.antiAliasing >= 2 ? 55.0f : 30.0f; }
+int ShadowMapSize(const QualityLevel& q) { return q.antiAliasing >= 2 ? 2048 : 768; }
 
 // Round shapes far from the camera (trees, bushes, hills, posts, the wheels of distant cars) take
 // a coarser copy of their primitive: a third of the triangles or less. Two things make a shape far
@@ -418,7 +424,7 @@ void FramePlanner::AddShadowCasters(const RenderScene& s, FramePlan& out) {
     const float radius = ShadowRadius(out.quality);
     ShadowPlan& sp = out.shadow;
     sp.enabled = true;
-    sp.mapSize = out.quality.antiAliasing >= 2 ? 2048 : 1024;
+    sp.mapSize = ShadowMapSize(out.quality);
     sp.softFilter = out.quality.antiAliasing >= 2;
 
     // A box of the map's size ahead of the camera, seen from the sun; snapped to whole texels so the

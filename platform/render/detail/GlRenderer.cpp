@@ -301,7 +301,9 @@ GlProgram& GlRenderer::BatchProgram(const DrawBatch& b) {
 void GlRenderer::SetLitUniformsOn(GlProgram& lit, const FramePlan& plan) {
     lit.Use();
     gl::UniformMatrix4fv(lit.Uniform("uViewProj"), 1, GL_FALSE, plan.viewProjection.m);
-    gl::UniformMatrix4fv(lit.Uniform("uShadowViewProj"), 1, GL_FALSE, plan.shadow.lightViewProj.m);
+    // Into the map's texture space (x, y and depth 0..1) here, once, rather than on every pixel.
+    const Matrix4 toTexture = Matrix4::TRS({0.5f, 0.5f, 0.5f}, Quaternion::Identity(), {0.5f, 0.5f, 0.5f});
+    gl::UniformMatrix4fv(lit.Uniform("uShadowViewProj"), 1, GL_FALSE, (toTexture * plan.shadow.lightViewProj).m);
     Uniform3(lit.Uniform("uCameraPos"), plan.cameraPosition);
     Uniform3(lit.Uniform("uSunDir"), plan.sunDirection);
     Uniform3(lit.Uniform("uSunColor"), Linear(plan.sunColor, std::max(plan.sunIntensity, 0.0f)));

@@ -111,7 +111,9 @@ unsigned GlTargets::ShadowMap(int size) {
     shadowTex_ = shadowFbo_ = 0;
     gl::GenTextures(1, &shadowTex_);
     gl::BindTexture(GL_TEXTURE_2D, shadowTex_);
-    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    // Sixteen bits: the sun's box is about 160 m deep, so a step is 2.5 mm, well under the
+    // receivers' bias; clearing, writing and filtering move half the bytes of a 24-bit map.
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

@@ -42,7 +42,9 @@ layout(location = 13) in uvec4 iLights1;
 layout(location = 14) in vec4 iLightmap;
 
 uniform mat4 uViewProj;
-uniform mat4 uShadowViewProj;
+#ifdef SHADOW_MAP
+uniform mat4 uShadowViewProj;  // world to the map's texture coordinates and depth, 0..1
+#endif
 #ifdef VERTEX_LIT
 // Nothing here is lit per pixel: the whole light sum is worked out at the vertices, which a
 // software rasteriser runs a few thousand times a frame instead of a million.
@@ -73,7 +75,9 @@ out vec4 vColor;
 out vec3 vEmissive;
 out vec3 vSurface;      // gloss, metallic, receives shadows
 out vec3 vVertexLight;  // diffuse from the per-vertex lights
-out vec4 vShadowPos;
+#ifdef SHADOW_MAP
+out vec3 vShadowPos;    // the sun's view is orthographic: no divide per pixel
+#endif
 flat out uvec4 vLights0;
 flat out uvec4 vLights1;
 
@@ -132,7 +136,9 @@ void main() {
     vLmST = iLightmap;
 #endif
 #endif
-    vShadowPos = uShadowViewProj * vec4(world, 1.0);
+#ifdef SHADOW_MAP
+    vShadowPos = (uShadowViewProj * vec4(world, 1.0)).xyz;
+#endif
     gl_Position = uViewProj * vec4(world, 1.0);
 }
 )";
@@ -145,7 +151,9 @@ in vec4 vColor;
 in vec3 vEmissive;
 in vec3 vSurface;
 in vec3 vVertexLight;
-in vec4 vShadowPos;
+#ifdef SHADOW_MAP
+in vec3 vShadowPos;
+#endif
 flat in uvec4 vLights0;
 flat in uvec4 vLights1;
 #ifdef VERTEX_LIT
@@ -181,9 +189,9 @@ vec3 ToLinear(vec3 c) { return c * c; }
 float SunShadow(float ndl) {
 #ifndef SHADOW_MAP
     return 1.0;  // this variant is only used without a shadow map
-#endif
-    vec3 s = vShadowPos.xyz / vShadowPos.w * 0.5 + 0.5;
-    if (s.x <= 0.0 || s.x >= 1.0 || s.y <= 0.0 || s.y >= 1.0 || s.z >= 1.0) return 1.0;
+#else
+    vec3 s = vShadowPos;
+    if (s.z >= 1.0) return 1.0;
     s.z -= 0.00012 + 0.0005 * (1.0 - clamp(ndl, 0.0, 1.0));
     // The filter is the variant's, not a uniform's: a software rasteriser would fetch both.
 #ifdef SHADOW_SOFT
@@ -193,10 +201,12 @@ float SunShadow(float ndl) {
 #else
     float lit = texture(uShadowMap, s);
 #endif
-    // Fade out toward the edge of the map instead of a hard border.
+    // Fade out toward the edge of the map instead of a hard border; past the edge the fade is
+    // zero, so the clamped lookup there needs no test of its own.
     vec2 edge = min(s.xy, 1.0 - s.xy);
     float fade = clamp(min(edge.x, edge.y) * 12.0, 0.0, 1.0);
     return mix(1.0, mix(1.0, lit, uShadowStrength), fade);
+#endif
 }
 
 #ifdef LIGHTMAP
