@@ -33,7 +33,10 @@ float DynamicResolution::Update(float frameMs) {
         // it (the interface, the stretch onto the window), so a frame far over the target takes a
         // big step at once and a slow device reaches the floor within a second or two.
         float k = std::sqrt(targetMs_ / smoothedMs_);
-        change(scale_ * std::clamp(smoothedMs_ > targetMs_ * 1.5f ? k * 0.9f : k, 0.7f, 0.95f));
+        float to = scale_ * std::clamp(smoothedMs_ > targetMs_ * 1.5f ? k * 0.9f : k, 0.7f, 0.95f);
+        // A view of exactly half the window is doubled onto it, which costs less than the filtered
+        // stretch any other size takes: a step that would land just above the floor takes it.
+        change(to < kMinScale + kStep ? kMinScale : to);
         return scale_;
     }
     if (probing_ && framesSinceChange_ > 120) {
@@ -45,7 +48,7 @@ float DynamicResolution::Update(float frameMs) {
     bool headroom = smoothedMs_ < targetMs_ * 0.7f && framesSinceChange_ > 60;
     if (headroom || framesSinceChange_ > probeWait_) {
         probing_ = !headroom;
-        change(scale_ + 0.05f);
+        change(scale_ + kStep);
     }
     return scale_;
 }

@@ -10,6 +10,7 @@ namespace kora {
 class DynamicResolution {
 public:
     static constexpr float kMinScale = 0.5f, kMaxScale = 1.0f;
+    static constexpr float kStep = 0.05f;  // a step up
 
     explicit DynamicResolution(float targetMs = 1000.0f / 60.0f) : targetMs_(targetMs) {}
     void SetTarget(float targetMs) { targetMs_ = targetMs > 0 ? targetMs : targetMs_; }

@@ -20,6 +20,7 @@
 #include "gameplay/Kora_GameplayHandler.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
+#include "platform/render/QualitySettings.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Window.h"
 #include "platform/render/detail/ImageFiles.h"
@@ -329,6 +330,53 @@ TEST_F(GameWindow, GlyphsFirstNeededInALaterFrameAreDrawn) {
     EXPECT_GT(one, 50) << "the first glyph did not draw";
     int five = whitePixels("KWWWW");
     EXPECT_GT(five, one * 3) << "glyphs added to the page after its first frame did not draw";
+}
+
+// At half size the 3D view is not blitted but doubled by a draw of its own: it must still fill the
+// window the right way up (each quarter of the window looks as it does at full size) and each view
+// pixel must cover one aligned 2 x 2 block of the window.
+TEST_F(GameWindow, AHalfSizeViewFillsTheWindowWithEachPixelDoubled) {
+    Start(1280, 720, "RenderTest");
+    auto shot = [&](float scale) {
+        QualitySettings::SetResolutionScaleOverride(scale);
+        Frames(2);
+        std::string file = dataDir + "/scale.png";
+        RenderSystem::Of(W())->RequestScreenshot(file);
+        Frames(1);
+        detail::TextureImage image;
+        std::string error;
+        EXPECT_TRUE(detail::LoadPng(file, image, error)) << error;
+        return image;
+    };
+    detail::TextureImage full = shot(1), half = shot(0.5f);
+    QualitySettings::SetResolutionScaleOverride(0);
+    ASSERT_EQ(RenderSystem::Of(W())->Stats().sceneWidth, 640);
+    ASSERT_EQ(half.width, 1280);
+    ASSERT_EQ(half.height, 720);
+    ASSERT_EQ(full.width, 1280);
+    auto at = [](const detail::TextureImage& im, int x, int y) {
+        return &im.rgba[(static_cast<size_t>(y) * static_cast<size_t>(im.width) + static_cast<size_t>(x)) * 4];
+    };
+    for (int q = 0; q < 4; ++q) {
+        const int x0 = (q % 2) * 640, y0 = (q / 2) * 360;
+        double sumFull[3] = {}, sumHalf[3] = {};
+        for (int y = y0; y < y0 + 360; ++y)
+            for (int x = x0; x < x0 + 640; ++x)
+                for (int c = 0; c < 3; ++c) sumFull[c] += at(full, x, y)[c], sumHalf[c] += at(half, x, y)[c];
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(sumHalf[c] / (640 * 360), sumFull[c] / (640 * 360), 12) << "quarter " << q << " channel " << c;
+    }
+    int uniform = 0, blocks = 0;
+    for (int y = 0; y + 1 < 720; y += 2)
+        for (int x = 0; x + 1 < 1280; x += 2, ++blocks) {
+            const uint8_t* p = at(half, x, y);
+            bool same = true;
+            for (const uint8_t* o : {at(half, x + 1, y), at(half, x, y + 1), at(half, x + 1, y + 1)})
+                same = same && o[0] == p[0] && o[1] == p[1] && o[2] == p[2];
+            uniform += same;
+        }
+    // The interface on top is drawn at the window's own resolution; it covers far less than this.
+    EXPECT_GT(uniform, blocks * 85 / 100);
 }
 
 TEST_F(GameWindow, F11FillsTheDisplayAndGivesTheWindowBack) {

@@ -31,6 +31,7 @@ unsigned Compile(GLenum kind, const std::string& source, const std::string& name
 }  // namespace
 
 void GlProgram::SetEs(bool es) { gEs = es; }
+bool GlProgram::IsEs() { return gEs; }
 
 std::string GlProgram::Prefix() {
     if (gEs) return "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2DShadow;\n";

@@ -23,6 +23,7 @@ public:
     // "#version 330 core" on desktop, "#version 300 es" plus precisions on phones.
     static std::string Prefix();
     static void SetEs(bool es);
+    static bool IsEs();
 
 private:
     unsigned program_ = 0;

@@ -92,7 +92,8 @@ bool GlRenderer::Init(std::string& error) {
     bool built = litState_[3] == 1;
     if (!built || !depth_.Build("depth", "", Shaders::kDepthVertex, Shaders::kDepthFragment) ||
         !sky_.Build("sky", "", Shaders::kSkyVertex, Shaders::kSkyFragment) ||
-        !sprite_.Build("sprite", "", Shaders::kSpriteVertex, Shaders::kSpriteFragment)) {
+        !sprite_.Build("sprite", "", Shaders::kSpriteVertex, Shaders::kSpriteFragment) ||
+        !double_.Build("double", "", Shaders::kDoubleVertex, Shaders::kDoubleFragment)) {
         error = "a shader failed to build (see the log)";
         return false;
     }
@@ -135,6 +136,8 @@ bool GlRenderer::Init(std::string& error) {
 
     sprite_.Use();
     gl::Uniform1i(sprite_.Uniform("uTexture"), 0);
+    double_.Use();
+    gl::Uniform1i(double_.Uniform("uTexture"), 0);
     gl::UseProgram(0);
     gl::FrontFace(GL_CCW);
     ready_ = true;
@@ -435,7 +438,26 @@ void GlRenderer::DrawSprites(const FramePlan& plan, bool screen) {
     gl::Enable(GL_CULL_FACE);
 }
 
-void GlRenderer::EndScene() { targets_.EndScene(); }
+void GlRenderer::EndScene() {
+    if (unsigned texture = targets_.EndScene()) DrawDoubled(texture);
+}
+
+void GlRenderer::DrawDoubled(unsigned texture) {
+    gl::Disable(GL_DEPTH_TEST);
+    gl::Disable(GL_CULL_FACE);
+    gl::Disable(GL_BLEND);
+    gl::DepthMask(GL_FALSE);
+    double_.Use();
+    gl::ActiveTexture(GL_TEXTURE0);
+    gl::BindTexture(GL_TEXTURE_2D, texture);
+    gl::BindVertexArray(skyVao_);  // no attributes: the corners come from the vertex index
+    gl::DrawArrays(GL_TRIANGLES, 0, 6);
+    gl::BindTexture(GL_TEXTURE_2D, 0);  // the next frame draws into it
+    gl::BindVertexArray(0);
+    gl::DepthMask(GL_TRUE);
+    gl::Enable(GL_DEPTH_TEST);
+    gl::Enable(GL_CULL_FACE);
+}
 
 void GlRenderer::DrawScreenSprites(const FramePlan& plan) {
     DrawSprites(plan, true);

@@ -57,6 +57,8 @@ private:
     void DrawSprites(const FramePlan& plan, bool screen);
     void UploadInstances(const FramePlan& plan);
     void EnsureQuadIndices(size_t quads);
+    // A half-size view's texture onto the whole window, each pixel doubled.
+    void DrawDoubled(unsigned texture);
     void Release();
 
     // The lit program in variants, by bit: 1 per-pixel lights, 2 shadow map, 4 lightmap, 8 a flat
@@ -71,7 +73,7 @@ private:
     GlProgram litVariants_[32];
     int litState_[32] = {};  // 0 not built yet, 1 built, -1 failed
     GlProgram& LitVariant(int bits);
-    GlProgram depth_, sky_, sprite_;
+    GlProgram depth_, sky_, sprite_, double_;
     GlProgram& BatchProgram(const DrawBatch& b);  // the variant a batch needs, its uniforms set
     const FramePlan* litPlan_ = nullptr;  // the camera whose uniforms the variants take
     int cameraBits_ = 3;                  // the most this camera's batches can need (bits 1, 2 and 16)

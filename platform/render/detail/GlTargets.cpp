@@ -5,6 +5,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/render/detail/GlApi.h"
+#include "platform/render/detail/GlProgram.h"
 
 namespace kora::detail {
 
@@ -13,23 +14,45 @@ GlTargets::~GlTargets() { Release(); }
 void GlTargets::Free(Fbo& f) {
     if (!gl::Loaded()) return;
     if (f.fbo) gl::DeleteFramebuffers(1, &f.fbo);
-    if (f.color) gl::DeleteRenderbuffers(1, &f.color);
+    if (f.color && f.colorTexture)
+        gl::DeleteTextures(1, &f.color);
+    else if (f.color)
+        gl::DeleteRenderbuffers(1, &f.color);
     if (f.depth) gl::DeleteRenderbuffers(1, &f.depth);
     f = {};
 }
 
-bool GlTargets::Make(Fbo& f, int w, int h, int samples, bool withDepth) {
-    if (f.fbo && f.w == w && f.h == h && f.samples == samples) return true;
+bool GlTargets::Make(Fbo& f, int w, int h, int samples, bool withDepth, bool colorTexture) {
+    if (f.fbo && f.w == w && f.h == h && f.samples == samples && f.colorTexture == colorTexture) return true;
     Free(f);
     gl::GenFramebuffers(1, &f.fbo);
     gl::BindFramebuffer(GL_FRAMEBUFFER, f.fbo);
-    gl::GenRenderbuffers(1, &f.color);
-    gl::BindRenderbuffer(GL_RENDERBUFFER, f.color);
-    if (samples > 0)
-        gl::RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
-    else
-        gl::RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-    gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, f.color);
+    if (colorTexture) {
+        gl::GenTextures(1, &f.color);
+        f.colorTexture = true;
+        gl::BindTexture(GL_TEXTURE_2D, f.color);
+        // On desktop GL the texels are laid out as the window's (blue first): a software
+        // rasteriser then copies them without swizzling each one. GL ES has no such layout.
+        if (GlProgram::IsEs())
+            gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        else
+            gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        gl::BindTexture(GL_TEXTURE_2D, 0);
+        gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, f.color, 0);
+    } else {
+        gl::GenRenderbuffers(1, &f.color);
+        gl::BindRenderbuffer(GL_RENDERBUFFER, f.color);
+        if (samples > 0)
+            gl::RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+        else
+            gl::RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, f.color);
+    }
     if (withDepth) {
         gl::GenRenderbuffers(1, &f.depth);
         gl::BindRenderbuffer(GL_RENDERBUFFER, f.depth);
@@ -64,7 +87,9 @@ void GlTargets::BeginScene(int windowW, int windowH, float scale, int samples) {
     sceneH_ = std::max(1, static_cast<int>(std::lround(windowH_ * scale)));
     direct_ = samples_ == 0 && sceneW_ == windowW_ && sceneH_ == windowH_;
     if (!direct_) {
-        bool ok = Make(scene_, sceneW_, sceneH_, samples_, true);
+        // A driver that cannot draw into the texture still has the blit.
+        bool ok = Make(scene_, sceneW_, sceneH_, samples_, true, Halves()) ||
+                  (Halves() && Make(scene_, sceneW_, sceneH_, samples_, true, false));
         if (ok && samples_ > 0) ok = Make(resolve_, sceneW_, sceneH_, 0, false);
         if (!ok) {
             direct_ = true;
@@ -83,8 +108,11 @@ void GlTargets::BindScene() const {
     gl::Viewport(0, 0, sceneW_, sceneH_);
 }
 
-void GlTargets::EndScene() {
-    if (!direct_) {
+unsigned GlTargets::EndScene() {
+    unsigned doubleFrom = 0;
+    if (!direct_ && Halves() && scene_.colorTexture) {
+        doubleFrom = scene_.color;
+    } else if (!direct_) {
         bool scaled = sceneW_ != windowW_ || sceneH_ != windowH_;
         unsigned source = scene_.fbo;
         if (samples_ > 0) {
@@ -102,6 +130,7 @@ void GlTargets::EndScene() {
     }
     gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
     gl::Viewport(0, 0, windowW_, windowH_);
+    return doubleFrom;
 }
 
 unsigned GlTargets::ShadowMap(int size) {

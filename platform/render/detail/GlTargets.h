@@ -2,6 +2,10 @@
 // Where a frame is drawn: straight into the window, or (for a resolution scale below 1 or MSAA)
 // into an off-screen target that is then resolved and stretched onto the window. Also holds the
 // sun's shadow map.
+//
+// A view of exactly half the window's size on both axes (dynamic resolution's floor) is not blitted:
+// its colour is a texture, and the caller doubles each pixel onto the window with a draw of its own.
+// A software rasteriser fills that pass in about two thirds of the time its filtered blit takes.
 
 namespace kora::detail {
 
@@ -12,8 +16,10 @@ public:
     // and sets its viewport. Falls back to drawing straight into the window if a target cannot be
     // made.
     void BeginScene(int windowWidth, int windowHeight, float resolutionScale, int samples);
-    // Copies the scene onto the window (if off-screen) and binds the window.
-    void EndScene();
+    // Copies the scene onto the window (if off-screen) and binds the window. Returns the scene's
+    // colour texture when the caller still has to double it onto the window (a half-size view),
+    // else 0.
+    unsigned EndScene();
     int SceneWidth() const { return sceneW_; }
     int SceneHeight() const { return sceneH_; }
     void BindScene() const;
@@ -29,8 +35,10 @@ private:
     struct Fbo {
         unsigned fbo = 0, color = 0, depth = 0;
         int w = 0, h = 0, samples = -1;
+        bool colorTexture = false;  // the colour is a texture (nearest filtered), not a renderbuffer
     };
-    bool Make(Fbo& f, int w, int h, int samples, bool withDepth);
+    bool Make(Fbo& f, int w, int h, int samples, bool withDepth, bool colorTexture = false);
+    bool Halves() const { return samples_ == 0 && sceneW_ * 2 == windowW_ && sceneH_ * 2 == windowH_; }
     static void Free(Fbo& f);
 
     Fbo scene_, resolve_;

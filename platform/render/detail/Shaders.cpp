@@ -396,4 +396,26 @@ void main() {
 }
 )";
 
+// A half-size 3D view onto the whole window, each of its pixels doubled (the texture filters to the
+// nearest texel): two triangles that make one rectangle, the texel written as it is.
+const char* const kDoubleVertex = R"(
+out vec2 vUv;
+void main() {
+    const vec2 corners[6] = vec2[6](vec2(0.0, 0.0), vec2(1.0, 0.0), vec2(1.0, 1.0),
+                                    vec2(0.0, 0.0), vec2(1.0, 1.0), vec2(0.0, 1.0));
+    vec2 c = corners[gl_VertexID];
+    vUv = c;
+    gl_Position = vec4(c * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const kDoubleFragment = R"(
+in vec2 vUv;
+uniform sampler2D uTexture;
+layout(location = 0) out vec4 fragColor;
+void main() {
+    fragColor = texture(uTexture, vUv);
+}
+)";
+
 }  // namespace kora::detail::Shaders

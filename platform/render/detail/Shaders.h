@@ -12,5 +12,7 @@ extern const char* const kSkyVertex;
 extern const char* const kSkyFragment;
 extern const char* const kSpriteVertex;
 extern const char* const kSpriteFragment;
+extern const char* const kDoubleVertex;
+extern const char* const kDoubleFragment;
 
 }  // namespace kora::detail::Shaders

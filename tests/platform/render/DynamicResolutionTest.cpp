@@ -27,6 +27,12 @@ TEST(DynamicResolution, StepsDownToHoldTheTargetAndNeverBelowHalf) {
     DynamicResolution slow(16.7f);
     EXPECT_EQ(Frames(slow, 60, 50, 16), DynamicResolution::kMinScale);
 
+    // A step that would land just above the floor takes the floor (a half-size view stretches for
+    // less than any other size).
+    DynamicResolution low(16.7f);
+    low.Reset(0.55f);
+    EXPECT_EQ(Frames(low, 60, 19.0f / (0.55f * 0.55f)), DynamicResolution::kMinScale);
+
     // Just over the target: a small step, not a fall to the floor.
     DynamicResolution near(16.7f);
     EXPECT_GE(Frames(near, 30, 19), 0.85f);
