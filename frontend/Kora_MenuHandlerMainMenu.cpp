@@ -21,6 +21,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiActions.h"
+#include "platform/ui/UiSystem.h"
 #include "platform/vehicle/DrivingControls.h"
 
 namespace kora {
@@ -205,6 +206,26 @@ void Kora_MenuHandlerMainMenu::HideAllPanels() {
                                              &selectVehicleMenu, &freeRideStagesMenu, &parkingStagesMenu,
                                              &getCoinsMenu})
         Show(*panel, false);
+    entranceSteppedAside_ = false;
+}
+
+void Kora_MenuHandlerMainMenu::MakeRoomForPanel() {
+    // Upright, the column and a panel need about 1170 canvas units of height, which a screen has
+    // from a height of 1.5 times its width (a canvas unit grows with the screen's area).
+    constexpr float kTallEnough = 1.5f;
+    bool squatUpright = false;
+    if (const UiSystem* ui = UiSystem::Of(GetWorld())) {
+        const Vector2 size = ui->ScreenSize();
+        squatUpright = size.y > size.x && size.y < kTallEnough * size.x;
+    }
+    const bool panelOpen = optionsMenuOn || graphicsMenuOn;
+    if (panelOpen && squatUpright && Shown(entranceMenu)) {
+        Show(entranceMenu, false);
+        entranceSteppedAside_ = true;
+    } else if (!panelOpen && entranceSteppedAside_) {
+        Show(entranceMenu, true);
+        entranceSteppedAside_ = false;
+    }
 }
 
 void Kora_MenuHandlerMainMenu::EnableMenu(SceneObject* activeMenu) {
@@ -285,6 +306,7 @@ void Kora_MenuHandlerMainMenu::OptionsMenu() {
         Show(graphicsMenu, false);
         graphicsMenuOn = false;
     }
+    MakeRoomForPanel();
 }
 
 void Kora_MenuHandlerMainMenu::GraphicsMenu() {
@@ -297,6 +319,7 @@ void Kora_MenuHandlerMainMenu::GraphicsMenu() {
         Show(optionsMenu, false);
         optionsMenuOn = false;
     }
+    MakeRoomForPanel();
 }
 
 void Kora_MenuHandlerMainMenu::ShowSound(bool on) {

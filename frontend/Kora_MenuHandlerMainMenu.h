@@ -112,11 +112,15 @@ private:
     Routine waitForPlay();
     Routine waitForStage();
     void HideAllPanels();
+    // On a squat screen held upright (a tablet) the entrance column and the options or graphics
+    // panel under it do not both fit: the column steps aside while such a panel is open.
+    void MakeRoomForPanel();
     static void Show(const Handle<SceneObject>& panel, bool shown);
     static bool Shown(const Handle<SceneObject>& panel);
     void ShowSound(bool on);
 
     Handle<SceneObject> menuCanvas_;  // hidden while the vehicle shop is open
+    bool entranceSteppedAside_ = false;
 };
 
 }  // namespace kora

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ShippedContentTest.h"
+#include "frontend/Kora_MenuHandlerMainMenu.h"
 #include "platform/core/SceneObject.h"
 #include "platform/services/AdTypes.h"
 #include "platform/ui/Canvas.h"
@@ -124,6 +125,31 @@ TEST_F(MenuLayoutTest, TheLevelGamesScreensFitEitherWayUp) {
             ui->UpdateLayout();
             ExpectTidy(s, "LevelsCanvas");
             ExpectClearOfTheBanner(s, (std::string("LevelsCanvas/") + screen + "/Balance").c_str());
+        }
+    }
+}
+
+// A tablet held upright (3:4) is too squat for the entrance column and the options or graphics
+// panel under it: opening one moves the column aside until it closes; a phone keeps both.
+TEST_F(MenuLayoutTest, OnASquatUprightScreenAPanelTakesTheColumnsPlace) {
+    for (Screen s : {Screen{1536, 2048}, Screen{720, 1280}}) {
+        SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
+        const bool squat = s.h < 1.5f * s.w;
+        Load(s);
+        auto* menu = world->Find("Menu")->GetComponent<Kora_MenuHandlerMainMenu>();
+        ASSERT_NE(menu, nullptr);
+        SceneObject* entrance = world->Find("MenuCanvas/Entrance");
+        ASSERT_NE(entrance, nullptr);
+        for (void (Kora_MenuHandlerMainMenu::*open)() :
+             {&Kora_MenuHandlerMainMenu::OptionsMenu, &Kora_MenuHandlerMainMenu::GraphicsMenu}) {
+            (menu->*open)();
+            Frames(60);
+            ui->UpdateLayout();
+            EXPECT_EQ(entrance->ActiveSelf(), !squat);
+            ExpectTidy(s, "MenuCanvas");
+            (menu->*open)();  // closes it
+            Frames(2);
+            EXPECT_TRUE(entrance->ActiveSelf());
         }
     }
 }
