@@ -151,7 +151,8 @@ const ComponentType& FallbackType() {
 Component* SceneObject::Attach(std::unique_ptr<Component> c, const ComponentType* type) {
     c->owner_ = this;
     c->type_ = type ? type : &FallbackType();
-    c->classIndex_ = Component::ClassIndexOf(typeid(*c));
+    Component& component = *c;  // typeid of a plain reference: nothing to evaluate twice
+    c->classIndex_ = Component::ClassIndexOf(typeid(component));
     Component* raw = c.get();
     components_.push_back(std::move(c));
     if (world_) world_->RegisterComponent(*raw);
