@@ -11,6 +11,21 @@ namespace kora::detail {
 
 GlTargets::~GlTargets() { Release(); }
 
+namespace {
+// A renderbuffer of `format` (multisampled when `samples` > 0) attached to the bound framebuffer.
+unsigned AttachRenderbuffer(GLenum attachment, GLenum format, int w, int h, int samples) {
+    unsigned id = 0;
+    gl::GenRenderbuffers(1, &id);
+    gl::BindRenderbuffer(GL_RENDERBUFFER, id);
+    if (samples > 0)
+        gl::RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, w, h);
+    else
+        gl::RenderbufferStorage(GL_RENDERBUFFER, format, w, h);
+    gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, attachment, GL_RENDERBUFFER, id);
+    return id;
+}
+}  // namespace
+
 void GlTargets::Free(Fbo& f) {
     if (!gl::Loaded()) return;
     if (f.fbo) gl::DeleteFramebuffers(1, &f.fbo);
@@ -45,22 +60,10 @@ bool GlTargets::Make(Fbo& f, int w, int h, int samples, bool withDepth, bool col
         gl::BindTexture(GL_TEXTURE_2D, 0);
         gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, f.color, 0);
     } else {
-        gl::GenRenderbuffers(1, &f.color);
-        gl::BindRenderbuffer(GL_RENDERBUFFER, f.color);
-        if (samples > 0)
-            gl::RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
-        else
-            gl::RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-        gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, f.color);
+        f.color = AttachRenderbuffer(GL_COLOR_ATTACHMENT0, GL_RGBA8, w, h, samples);
     }
     if (withDepth) {
-        gl::GenRenderbuffers(1, &f.depth);
-        gl::BindRenderbuffer(GL_RENDERBUFFER, f.depth);
-        if (samples > 0)
-            gl::RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
-        else
-            gl::RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-        gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, f.depth);
+        f.depth = AttachRenderbuffer(GL_DEPTH_ATTACHMENT, GL_DEPTH_COMPONENT24, w, h, samples);
     }
     bool ok = gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
