@@ -12,6 +12,10 @@ namespace kora::detail {
 namespace {
 
 bool LayerIn(unsigned mask, const Collider& c) { return (mask >> (c.Owner().layer & 31)) & 1u; }
+// Whether a query with this mask looks at the collider at all: asked before its pose is worked out.
+bool Wanted(const Collider* c, unsigned mask, bool triggers) {
+    return c && LayerIn(mask, *c) && (triggers || !c->isTrigger);
+}
 
 // Collects the Bullet objects whose boxes the ray's path crosses.
 struct RayCandidates final : btBroadphaseRayCallback {
@@ -119,7 +123,6 @@ bool PhysicsScene::Raycast(Vector3 origin, Vector3 dir, float maxDistance, unsig
     RaycastHit best;
     bool found = false;
     auto test = [&](Collider* c, const btTransform& pose, const btVector3& half) {
-        if (!c || !LayerIn(mask, *c) || (c->isTrigger && !triggers)) return;
         float d;
         btVector3 normal;
         if (!RayBox(from, direction, length, pose, half, d, normal)) return;
@@ -144,11 +147,13 @@ bool PhysicsScene::Raycast(Vector3 origin, Vector3 dir, float maxDistance, unsig
         if (tag->kind == NativeKind::Body) {
             auto* b = static_cast<const BodyRecord*>(tag);
             for (size_t i = 0; i < b->solids.size(); ++i)
-                test(b->solids[i]->collider, o->getWorldTransform() * b->compound->getChildTransform(static_cast<int>(i)),
-                     ToBt(b->solids[i]->halfExtents));
+                if (Wanted(b->solids[i]->collider, mask, triggers))
+                    test(b->solids[i]->collider,
+                         o->getWorldTransform() * b->compound->getChildTransform(static_cast<int>(i)),
+                         ToBt(b->solids[i]->halfExtents));
         } else {
             auto* c = static_cast<const ColliderRecord*>(tag);
-            test(c->collider, o->getWorldTransform(), ToBt(c->halfExtents));
+            if (Wanted(c->collider, mask, triggers)) test(c->collider, o->getWorldTransform(), ToBt(c->halfExtents));
         }
     }
     if (all) {
@@ -172,7 +177,6 @@ std::vector<Collider*> PhysicsScene::OverlapBox(Vector3 center, Vector3 half, Qu
     CollectCallback cb(queryCandidates_);
     broadphase_->aabbTest(mn, mx, cb);
     auto test = [&](Collider* c, const btTransform& pose, const btVector3& extents) {
-        if (!c || !LayerIn(mask, *c) || (c->isTrigger && !triggers)) return;
         if (BoxesOverlap(box, h, pose, extents) && std::find(out.begin(), out.end(), c) == out.end()) out.push_back(c);
     };
     for (const btCollisionObject* o : cb.found) {
@@ -181,11 +185,13 @@ std::vector<Collider*> PhysicsScene::OverlapBox(Vector3 center, Vector3 half, Qu
         if (tag->kind == NativeKind::Body) {
             auto* b = static_cast<const BodyRecord*>(tag);
             for (size_t i = 0; i < b->solids.size(); ++i)
-                test(b->solids[i]->collider, o->getWorldTransform() * b->compound->getChildTransform(static_cast<int>(i)),
-                     ToBt(b->solids[i]->halfExtents));
+                if (Wanted(b->solids[i]->collider, mask, triggers))
+                    test(b->solids[i]->collider,
+                         o->getWorldTransform() * b->compound->getChildTransform(static_cast<int>(i)),
+                         ToBt(b->solids[i]->halfExtents));
         } else {
             auto* c = static_cast<const ColliderRecord*>(tag);
-            test(c->collider, o->getWorldTransform(), ToBt(c->halfExtents));
+            if (Wanted(c->collider, mask, triggers)) test(c->collider, o->getWorldTransform(), ToBt(c->halfExtents));
         }
     }
     return out;
