@@ -6,7 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace kora {
@@ -29,14 +29,20 @@ public:
     Plan Assign(const std::vector<Request>& requests);
     int Voices() const { return static_cast<int>(owners_.size()); }
     int InUse() const { return static_cast<int>(byId_.size()); }
-    bool HasVoice(uint64_t id) const { return byId_.count(id) != 0; }
+    bool HasVoice(uint64_t id) const { return VoiceOf(id) >= 0; }
 
     static constexpr float kHoldMargin = 1.25f;   // loudness bonus for keeping a voice
     static constexpr float kSilent = 1e-4f;       // quieter than this needs no voice
 
 private:
-    std::vector<uint64_t> owners_;  // per voice, 0 when free
-    std::unordered_map<uint64_t, int> byId_;
+    int VoiceOf(uint64_t id) const;  // -1 when the sound has none
+
+    std::vector<uint64_t> owners_;                // per voice, 0 when free
+    std::vector<std::pair<uint64_t, int>> byId_;  // (sound, voice) for each sound holding one
+    // Kept between frames so a frame's ranking allocates nothing.
+    std::vector<size_t> order_, chosen_;
+    std::vector<float> scores_;
+    std::vector<std::pair<uint64_t, int>> next_;
 };
 
 }  // namespace kora

@@ -45,7 +45,7 @@ void OutlinedText(ImDrawList* dl, ImFont* font, float size, UiRect r, std::strin
 }  // namespace
 
 bool Button(float x, float y, float w, float h, std::string_view text, float fontSize) {
-    GuiPass* pass = GuiPass::current;
+    GuiPass* pass = GuiPass::Drawing();
     if (!pass || !(w > 0) || !(h > 0)) return false;
     pass->buttons.push_back({std::string(text), {x, y, w, h}});
     float scale = 1;
@@ -72,7 +72,7 @@ bool Button(float x, float y, float w, float h, std::string_view text, float fon
 }
 
 void Label(float x, float y, float w, float h, std::string_view text, float fontSize, TextLayout::Alignment alignment) {
-    GuiPass* pass = GuiPass::current;
+    GuiPass* pass = GuiPass::Drawing();
     if (!pass || text.empty()) return;
     float scale = 1;
     ImFont* font = detail::GuiFonts::Bold(fontSize, scale);
@@ -81,7 +81,7 @@ void Label(float x, float y, float w, float h, std::string_view text, float font
 }
 
 void Panel(float x, float y, float w, float h) {
-    GuiPass* pass = GuiPass::current;
+    GuiPass* pass = GuiPass::Drawing();
     if (!pass || !(w > 0) || !(h > 0)) return;
     ImGui::GetWindowDrawList()->AddRectFilled({x, y}, {x + w, y + h}, Packed(UiStyle::kPanelFill, pass->tint),
                                               std::min(std::min(w, h) * 0.5f, UiStyle::kCornerRadius));

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 
+#include "platform/core/ContentWatcher.h"
 #include "platform/core/Log.h"
 #include "platform/render/Window.h"
 #include "platform/ui/UiSystem.h"
@@ -126,14 +127,34 @@ void GuiSystem::OnGuiBegin(World& world) {
     overlay_.RecordFrame(world.time.unscaledDeltaTime);
     if (world.input.GetKeyDown("F1")) overlay_.visible = !overlay_.visible;
     ImGui::SetCurrentContext(context_);
+    pass_ = detail::GuiPass{};
+    pass_.begin = [](void* system) { static_cast<GuiSystem*>(system)->BeginFrame(); };
+    pass_.system = this;
+    Vector2 size = ScreenSize();
+    pass_.screenWidth = size.x;
+    pass_.screenHeight = size.y;
+    detail::GuiPass::current = &pass_;
+    inPass_ = true;
+    // Headless, ImGui's frame waits for a Gui:: call that draws. While a pointer is down, or was at
+    // the last frame ImGui saw, it begins at once, so ImGui sees every frame of a press and its
+    // release and a button never takes a click from a press it did not see begin or end.
+    const Input& in = world.input;
+    const bool pointerDown =
+        !in.Touches().empty() || in.GetMouseButton(0) || in.GetMouseButton(1) || in.GetMouseButton(2);
+    if (backend_ || overlay_.visible || pointerDown || pointerDownAtLastFrame_) pass_.begin(this);
+    pointerDownAtLastFrame_ = pointerDown;  // a pointer down begins the frame above
+}
+
+void GuiSystem::BeginFrame() {
+    pass_.open = true;
     ImGuiIO& io = ImGui::GetIO();
     Vector2 size = ScreenSize();
     if (backend_) backend_->NewFrame();
     if (!backend_ || io.DisplaySize.x <= 0 || io.DisplaySize.y <= 0) io.DisplaySize = {size.x, size.y};
-    io.DeltaTime = std::max(world.time.unscaledDeltaTime, 1e-4f);
+    io.DeltaTime = std::max(world_.time.unscaledDeltaTime, 1e-4f);
     // The pointer comes from world.input, the one path for players and scripts: the mouse, or the
     // first finger when the screen is touched.
-    const Input& in = world.input;
+    const Input& in = world_.input;
     Vector2 mouse = in.MousePosition();
     bool buttons[3] = {in.GetMouseButton(0), in.GetMouseButton(1), in.GetMouseButton(2)};
     if (!in.Touches().empty()) {
@@ -153,11 +174,8 @@ void GuiSystem::OnGuiBegin(World& world) {
                      ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoFocusOnAppearing |
                      ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoScrollWithMouse);
     ImGui::PopStyleVar(2);
-    pass_ = detail::GuiPass{};
     pass_.screenWidth = io.DisplaySize.x;
     pass_.screenHeight = io.DisplaySize.y;
-    detail::GuiPass::current = &pass_;
-    inPass_ = true;
 }
 
 void GuiSystem::OnGuiEnd(World&) { FinishPass(); }
@@ -167,6 +185,16 @@ void GuiSystem::FinishPass() {
     inPass_ = false;
     detail::GuiPass::current = nullptr;
     ImGui::SetCurrentContext(context_);
+    if (!pass_.open) {
+        // Nothing drew: what the pass tells the others is what an empty pass would.
+        if (ContentWatcher::Problem().empty()) {
+            lastButtons_.clear();
+            wantsMouse_ = false;
+            if (UiSystem* ui = UiSystem::Of(world_)) ui->SetGuiMouse(false, {});
+            return;
+        }
+        BeginFrame();  // the content problem's window
+    }
     ImGuiContext& g = *GImGui;
     // A component that left a Begin or Push open must not break the frame for everyone.
     ImGui::ErrorCheckEndWindowRecover(nullptr);

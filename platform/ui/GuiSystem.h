@@ -66,6 +66,7 @@ public:
 private:
     explicit GuiSystem(World& world);
     Vector2 ScreenSize() const;
+    void BeginFrame();  // ImGui's frame for this pass, with the full-screen window the Gui:: calls draw in
     void FinishPass();
 
     World& world_;
@@ -75,6 +76,7 @@ private:
     bool inPass_ = false;
     std::vector<ButtonRecord> lastButtons_;
     bool wantsMouse_ = false;
+    bool pointerDownAtLastFrame_ = false;  // at the last ImGui frame (a pass may have none headless)
     float width_ = 1280, height_ = 720;
     DevOverlay overlay_;
     Window* window_ = nullptr;  // whose events we listen to

@@ -12,6 +12,10 @@ namespace kora::detail {
 namespace {
 
 bool LayerIn(unsigned mask, const Collider& c) { return (mask >> (c.Owner().layer & 31)) & 1u; }
+// Whether a query with this mask looks at the collider at all: asked before its pose is worked out.
+bool Wanted(const Collider* c, unsigned mask, bool triggers) {
+    return c && LayerIn(mask, *c) && (triggers || !c->isTrigger);
+}
 
 // Collects the Bullet objects whose boxes the ray's path crosses.
 struct RayCandidates final : btBroadphaseRayCallback {
@@ -93,6 +97,19 @@ bool BoxesOverlap(const btTransform& a, const btVector3& ha, const btTransform& 
     return true;
 }
 
+// Whether box b lies inside the axis-aligned box a (centre ac, half extents ha) with `slack` to
+// spare on every side. Such a box overlaps a for certain, and no separating axis of BoxesOverlap can
+// say otherwise: its rounding is far below the slack.
+bool InsideAligned(const btVector3& ac, const btVector3& ha, const btTransform& b, const btVector3& hb, btScalar slack) {
+    const btMatrix3x3& r = b.getBasis();
+    const btVector3 d = b.getOrigin() - ac;
+    for (int i = 0; i < 3; ++i) {
+        const btScalar reach = std::fabs(r[i][0]) * hb[0] + std::fabs(r[i][1]) * hb[1] + std::fabs(r[i][2]) * hb[2];
+        if (!(std::fabs(d[i]) + reach < ha[i] - slack)) return false;
+    }
+    return true;
+}
+
 struct CollectCallback final : btBroadphaseAabbCallback {
     std::vector<const btCollisionObject*>& found;
     explicit CollectCallback(std::vector<const btCollisionObject*>& out) : found(out) { found.clear(); }
@@ -119,7 +136,6 @@ bool PhysicsScene::Raycast(Vector3 origin, Vector3 dir, float maxDistance, unsig
     RaycastHit best;
     bool found = false;
     auto test = [&](Collider* c, const btTransform& pose, const btVector3& half) {
-        if (!c || !LayerIn(mask, *c) || (c->isTrigger && !triggers)) return;
         float d;
         btVector3 normal;
         if (!RayBox(from, direction, length, pose, half, d, normal)) return;
@@ -144,11 +160,13 @@ bool PhysicsScene::Raycast(Vector3 origin, Vector3 dir, float maxDistance, unsig
         if (tag->kind == NativeKind::Body) {
             auto* b = static_cast<const BodyRecord*>(tag);
             for (size_t i = 0; i < b->solids.size(); ++i)
-                test(b->solids[i]->collider, o->getWorldTransform() * b->compound->getChildTransform(static_cast<int>(i)),
-                     ToBt(b->solids[i]->halfExtents));
+                if (Wanted(b->solids[i]->collider, mask, triggers))
+                    test(b->solids[i]->collider,
+                         o->getWorldTransform() * b->compound->getChildTransform(static_cast<int>(i)),
+                         ToBt(b->solids[i]->halfExtents));
         } else {
             auto* c = static_cast<const ColliderRecord*>(tag);
-            test(c->collider, o->getWorldTransform(), ToBt(c->halfExtents));
+            if (Wanted(c->collider, mask, triggers)) test(c->collider, o->getWorldTransform(), ToBt(c->halfExtents));
         }
     }
     if (all) {
@@ -171,9 +189,14 @@ std::vector<Collider*> PhysicsScene::OverlapBox(Vector3 center, Vector3 half, Qu
     shape.getAabb(box, mn, mx);
     CollectCallback cb(queryCandidates_);
     broadphase_->aabbTest(mn, mx, cb);
+    // The usual query is an unturned box with whole cars inside it: those need no separating-axis test.
+    const btMatrix3x3& basis = box.getBasis();
+    const bool aligned = basis[0] == btVector3(1, 0, 0) && basis[1] == btVector3(0, 1, 0) && basis[2] == btVector3(0, 0, 1);
+    constexpr btScalar kSlack = 1e-3f;  // m
     auto test = [&](Collider* c, const btTransform& pose, const btVector3& extents) {
-        if (!c || !LayerIn(mask, *c) || (c->isTrigger && !triggers)) return;
-        if (BoxesOverlap(box, h, pose, extents) && std::find(out.begin(), out.end(), c) == out.end()) out.push_back(c);
+        const bool overlaps = (aligned && InsideAligned(box.getOrigin(), h, pose, extents, kSlack)) ||
+                              BoxesOverlap(box, h, pose, extents);
+        if (overlaps && std::find(out.begin(), out.end(), c) == out.end()) out.push_back(c);
     };
     for (const btCollisionObject* o : cb.found) {
         auto* tag = static_cast<const NativeTag*>(o->getUserPointer());
@@ -181,11 +204,13 @@ std::vector<Collider*> PhysicsScene::OverlapBox(Vector3 center, Vector3 half, Qu
         if (tag->kind == NativeKind::Body) {
             auto* b = static_cast<const BodyRecord*>(tag);
             for (size_t i = 0; i < b->solids.size(); ++i)
-                test(b->solids[i]->collider, o->getWorldTransform() * b->compound->getChildTransform(static_cast<int>(i)),
-                     ToBt(b->solids[i]->halfExtents));
+                if (Wanted(b->solids[i]->collider, mask, triggers))
+                    test(b->solids[i]->collider,
+                         o->getWorldTransform() * b->compound->getChildTransform(static_cast<int>(i)),
+                         ToBt(b->solids[i]->halfExtents));
         } else {
             auto* c = static_cast<const ColliderRecord*>(tag);
-            test(c->collider, o->getWorldTransform(), ToBt(c->halfExtents));
+            if (Wanted(c->collider, mask, triggers)) test(c->collider, o->getWorldTransform(), ToBt(c->halfExtents));
         }
     }
     return out;

@@ -67,6 +67,30 @@ TEST_F(QueryTest, RaycastAllIsSortedAndOverlapBoxFiltersToo) {
     EXPECT_TRUE(Physics::OverlapBox({1.5f, 0, -10}, {0.6f, 0.5f, 0.05f}, Quaternion::Euler(0, 90, 0)).empty());
 }
 
+// The usual query: an unturned box (the lanes ahead of a car) against turned boxes near its edges.
+TEST_F(QueryTest, AnUnturnedOverlapBoxFindsTurnedBoxesInsideOrAcrossItsEdgeOnly) {
+    struct Case {
+        const char* name;
+        Vector3 position, size;
+        float yaw;
+        bool found;
+    } cases[] = {
+        {"TurnedInside", {0, 0, 0}, {2, 1, 4}, 45, true},
+        {"TurnedAcrossTheSide", {4, 0, 0}, {2, 1, 4}, 45, true},
+        // Its world box reaches into the query's corner; the plank itself passes 2 m beyond it.
+        {"PlankPastTheCorner", {6.5f, 0, 11.5f}, {0.2f, 0.2f, 10}, -45, false},
+    };
+    int layer = 8;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneObject* box = StaticBox(c.name, c.position, c.size, layer);
+        box->GetTransform().SetRotation(Quaternion::Euler(0, c.yaw, 0));
+        auto over = Physics::OverlapBox({0, 0, 0}, {5, 2, 10}, {}, 1u << layer);
+        EXPECT_EQ(over.size(), c.found ? 1u : 0u);
+        ++layer;
+    }
+}
+
 TEST_F(QueryTest, RaycastSeesEachColliderOfACompoundBodyOnItsOwnLayer) {
     SceneObject* car = BodyBox("Car", {0, 0, 10}, {2, 1, 4}, 1000);
     Body(car).useGravity = false;

@@ -26,6 +26,7 @@ class GuiUser final : public Component {
 public:
     int clicks = 0;
     bool leaveWindowOpen = false;
+    bool shown = true;  // off: OnGui draws nothing, as most headless frames
     bool flag = true;
     float real = 1.5f;
     std::string text = "t";
@@ -49,6 +50,7 @@ public:
         f("entries", c.entries);
     }
     void OnGui() override {
+        if (!shown) return;
         if (Gui::Button(100, 100, 200, 60, "Restart", 32)) ++clicks;
         Gui::SetColor(Color::Red());
         Gui::Label(100, 200, 300, 40, "Low battery", 28, TextLayout::Alignment::MiddleCenter);
@@ -93,6 +95,30 @@ TEST_F(ImmediateGui, ButtonsAnswerOnlyToAClickOnTheirRectangle) {
     world->input.SetMousePosition({700, 600});
     Frames(2);
     EXPECT_FALSE(ui->PointerOverUi());
+}
+
+// Frames that draw nothing skip ImGui's frame headless; a button that appears under a press
+// begun while there was none must not take that press's release as a click.
+TEST_F(ImmediateGui, AButtonAppearingUnderAHeldPressIsNotClickedByItsRelease) {
+    user->shown = false;
+    Frames(3);
+    EXPECT_TRUE(gui->LastButtons().empty());
+    EXPECT_FALSE(gui->WantsMouse());
+    world->input.SetMousePosition({200, 130});
+    world->input.SetMouseButton(0, true);
+    Frames(2);
+    user->shown = true;
+    Frames(2);
+    world->input.SetMouseButton(0, false);
+    Frames(2);
+    EXPECT_EQ(user->clicks, 0);
+    // Hidden again and back: an ordinary click after frames without a GUI still lands.
+    user->shown = false;
+    Frames(3);
+    user->shown = true;
+    Frames(1);
+    Tap({200, 130});
+    EXPECT_EQ(user->clicks, 1);
 }
 
 TEST_F(ImmediateGui, F1OverlayShowsEveryFieldKindAndSurvivesAnUnclosedWindow) {
