@@ -68,6 +68,7 @@ private:
     struct Gpu;
     RenderSystem(World& world, Window* window);
     void FinishFrame();
+    void PresentLastFrame();
 
     World* world_;
     Window* window_;
@@ -78,7 +79,8 @@ private:
     RenderStats stats_;
     double lastFrameSeconds_ = -1;
     bool frameOpen_ = false;       // OnRender drew; OnGuiEnd still has to finish the frame
-    bool presentPending_ = false;  // a finished frame waits for the next OnRender to be swapped in
+    bool presentPending_ = false;  // a finished frame waits for the next OnRender to be presented
+    size_t drawnCameras_ = 0;      // cameras in that frame, whose screen sprites go on with it
     bool dynamicOn_ = false;
     DynamicResolution dynamic_;
 };
