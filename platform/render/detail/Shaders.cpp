@@ -53,7 +53,11 @@ uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
-out vec3 vSpecular;     // the light that makes highlights, before the surface's specular colour
+// The pixel only multiplies its texel into one colour and adds another: what the surface makes of
+// the light (albedo, metal, highlights, glow) is folded here, so the rasteriser interpolates two
+// colours per pixel instead of five.
+out vec4 vTexelScale;   // rgb: times the linear texel; a: times its alpha
+out vec3 vTexelAdd;
 #endif
 #ifdef LIGHTMAP
 uniform vec3 uLmMin;      // the mesh's bounds, which lay out its lightmap cell
@@ -122,7 +126,12 @@ void main() {
     float shininess = mix(8.0, 90.0, gloss);
     vec3 highlight = uSunColor * (pow(max(dot(n, normalize(sl + v)), 0.0), shininess) * step(0.0, ndl) * (0.25 + gloss));
     float fresnel = pow(1.0 - max(dot(n, v), 0.0), 4.0);
-    vSpecular = highlight + uAmbientSky * fresnel * (0.05 + 0.45 * gloss);
+    vec3 specular = highlight + uAmbientSky * fresnel * (0.05 + 0.45 * gloss);
+    // albedo (1 - 0.7 metal) lit + mix(plastic, 1.2 albedo, metal) specular + glow, albedo being
+    // the colour times the texel.
+    float metal = vSurface.y;
+    vTexelScale = vec4(vColor.rgb * ((1.0 - 0.7 * metal) * lit + 1.2 * metal * specular), vColor.a);
+    vTexelAdd = (1.0 - metal) * vec3(0.06 + 0.25 * gloss) * specular + vEmissive;
 #endif
     vVertexLight = lit;
 #ifdef LIGHTMAP
@@ -157,7 +166,8 @@ in vec3 vShadowPos;
 flat in uvec4 vLights0;
 flat in uvec4 vLights1;
 #ifdef VERTEX_LIT
-in vec3 vSpecular;
+in vec4 vTexelScale;
+in vec3 vTexelAdd;
 #endif
 #ifdef LIGHTMAP
 uniform sampler2D uLightmap;  // rgb: baked lamps, square-root encoded over LIGHTMAP_RANGE; a: the sun's share
@@ -240,11 +250,8 @@ vec3 Fog(vec3 color) {
 void main() {
 #ifdef VERTEX_LIT
     vec4 tex = texture(uTexture, vUv);
-    vec3 albedo = vColor.rgb * ToLinear(tex.rgb);
-    float gloss = vSurface.x, metal = vSurface.y;
-    vec3 specColor = mix(vec3(0.06 + 0.25 * gloss), albedo * 1.2, metal);
-    vec3 color = albedo * (1.0 - 0.7 * metal) * vVertexLight + specColor * vSpecular + vEmissive;
-    fragColor = vec4(sqrt(max(Fog(color), vec3(0.0))), vColor.a * tex.a);
+    vec3 color = ToLinear(tex.rgb) * vTexelScale.rgb + vTexelAdd;
+    fragColor = vec4(sqrt(max(Fog(color), vec3(0.0))), vTexelScale.a * tex.a);
 #else
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
