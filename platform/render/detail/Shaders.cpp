@@ -344,8 +344,9 @@ uniform vec3 uGround;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform int uSunDisc;
-uniform int uNight;
 layout(location = 0) out vec4 fragColor;
+// Day and night are variants of their own (NIGHT defined): a software rasteriser runs both sides of
+// a branch on a uniform, so one program would pay for the day's glow and the night's stars at once.
 
 float Hash(vec3 p) {
     p = fract(p * vec3(443.897, 441.423, 437.195));
@@ -361,20 +362,20 @@ void main() {
     vec3 toSun = -uSunDir;
     float sd = max(dot(dir, toSun), 0.0);
     vec3 sun = uSunColor * uSunColor;
+#ifndef NIGHT
     if (uSunDisc != 0) {
-        if (uNight == 0) {
-            col += sun * (pow(sd, 12.0) * 0.18 + pow(sd, 200.0) * 0.5);
-            col += sun * smoothstep(0.9993, 0.9996, sd) * 2.0;
-        } else {
-            col += sun * (smoothstep(0.9995, 0.9997, sd) * 1.5 + pow(sd, 300.0) * 0.3);
-        }
+        col += sun * (pow(sd, 12.0) * 0.18 + pow(sd, 200.0) * 0.5);
+        col += sun * smoothstep(0.9993, 0.9996, sd) * 2.0;
     }
-    if (uNight != 0 && h > 0.0) {
+#else
+    if (uSunDisc != 0) col += sun * (smoothstep(0.9995, 0.9997, sd) * 1.5 + pow(sd, 300.0) * 0.3);
+    if (h > 0.0) {
         vec3 cell = floor(dir * 260.0);
         float star = step(0.9965, Hash(cell));
         float twinkle = 0.5 + 0.5 * Hash(cell + 7.0);
         col += vec3(star * twinkle * smoothstep(0.0, 0.25, h) * 0.8);
     }
+#endif
     fragColor = vec4(sqrt(col), 1.0);
 }
 )";
