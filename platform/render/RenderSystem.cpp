@@ -43,7 +43,6 @@ struct RenderSystem::Gpu {
     // The interface of the frame whose 3D view the driver is still drawing: it goes onto the
     // window, over the stretched view, when the next frame starts.
     DrawList2D overlay;
-    std::string shot;  // the screenshot of that frame, taken just before its swap
 };
 
 std::unique_ptr<RenderSystem> RenderSystem::Create(World& world, Window* window) {
@@ -197,16 +196,13 @@ void RenderSystem::FinishFrame() {
     std::swap(g.overlay.indices, FrameOverlay().indices);
     std::swap(g.overlay.commands, FrameOverlay().commands);
     FrameOverlay().Clear();
-    g.shot = std::move(screenshotPath_);
-    screenshotPath_.clear();
+    // A screenshot asked for by now is of this frame; it is read just before the swap.
+    if (!screenshotPath_.empty()) {
+        framePath_ = std::move(screenshotPath_);
+        screenshotPath_.clear();
+    }
     stats_.cpuMs = (NowSeconds() - g.frameStart) * 1000.0;
     presentPending_ = true;
-    // A screenshot is written before the frame ends, as it always was: the few frames that take
-    // one are presented at once.
-    if (!g.shot.empty()) {
-        presentPending_ = false;
-        PresentLastFrame();
-    }
     if (frameFinished_) frameFinished_();
 }
 
@@ -221,9 +217,9 @@ void RenderSystem::PresentLastFrame() {
     if (gui_) gui_();
     stats_.drawCalls = g.gl.DrawCalls();
     stats_.shadowDrawCalls = g.gl.ShadowDrawCalls();
-    if (!g.shot.empty()) {
-        std::string path = std::move(g.shot);
-        g.shot.clear();
+    if (!framePath_.empty()) {
+        std::string path = std::move(framePath_);
+        framePath_.clear();
         std::vector<uint8_t> pixels;
         int w = 0, h = 0;
         if (!g.gl.ReadWindow(pixels, w, h))
