@@ -122,7 +122,8 @@ struct WindowLoop {
 #ifdef HAS_KORA_SERVICES
         if (Device::QuitRequested()) return false;
 #endif
-        if (host.ScriptFinished(exitCode)) return false;
+        // A script's last screenshot is written when its frame is swapped in, a frame later.
+        if (host.ScriptFinished(exitCode) && !renderer.ScreenshotPending()) return false;
         if (!o.screenshot.empty()) {
             // Real time, not game time: game time stands still once a play is over, and a play
             // may end long before --at. The game-over panel is then what there is to see.

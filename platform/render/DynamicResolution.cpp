@@ -11,6 +11,7 @@ void DynamicResolution::Reset(float scale) {
     framesSinceChange_ = 0;
     probeWait_ = kFirstProbeWait;
     probing_ = false;
+    probeFrames_ = 0;
 }
 
 float DynamicResolution::Update(float frameMs) {
@@ -18,13 +19,23 @@ float DynamicResolution::Update(float frameMs) {
     // The first frames at a new size also make its target: not the steady cost either.
     if (++framesSinceChange_ <= kSkipAfterChange) return scale_;
     smoothedMs_ = smoothedMs_ < 0 ? frameMs : smoothedMs_ + (frameMs - smoothedMs_) * 0.1f;
-    if (framesSinceChange_ < kSettleFrames) return scale_;
 
     auto change = [&](float to) {
         scale_ = std::clamp(to, kMinScale, kMaxScale);
         smoothedMs_ = -1;
         framesSinceChange_ = 0;
     };
+    if (probing_ && probeFrames_ < kProbeJudgeFrames) {
+        probeSumMs_ += frameMs;
+        if (++probeFrames_ == kProbeJudgeFrames && probeSumMs_ / kProbeJudgeFrames > targetMs_ * 1.1f) {
+            probing_ = false;
+            probeWait_ = std::min(probeWait_ * 2, 3600);
+            change(probeFrom_);
+            return scale_;
+        }
+    }
+    if (framesSinceChange_ < kSettleFrames) return scale_;
+
     if (smoothedMs_ > targetMs_ * 1.1f) {
         if (scale_ <= kMinScale) return scale_;
         if (probing_) probeWait_ = std::min(probeWait_ * 2, 3600);  // that step up did not hold
@@ -48,6 +59,9 @@ float DynamicResolution::Update(float frameMs) {
     bool headroom = smoothedMs_ < targetMs_ * 0.7f && framesSinceChange_ > 60;
     if (headroom || framesSinceChange_ > probeWait_) {
         probing_ = !headroom;
+        probeFrom_ = scale_;
+        probeSumMs_ = 0;
+        probeFrames_ = 0;
         change(scale_ + kStep);
     }
     return scale_;

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <unordered_map>
 #include <vector>
@@ -39,6 +40,9 @@ struct RenderSystem::Gpu {
     std::vector<FramePlan> plans;  // one per camera, reused
     size_t mainPlan = 0;
     double frameStart = 0;
+    // The interface of the frame whose 3D view the driver is still drawing: it goes onto the
+    // window, over the stretched view, when the next frame starts.
+    DrawList2D overlay;
 };
 
 std::unique_ptr<RenderSystem> RenderSystem::Create(World& world, Window* window) {
@@ -107,12 +111,13 @@ void RenderSystem::OnRender(World& world) {
     ++stats_.frames;
     if (!gpu_) return;
     Gpu& g = *gpu_;
-    // The last frame goes on screen now, not when it was finished: the driver had the game's
-    // update of this frame to draw it in (a software rasteriser's threads fill its pixels while the
-    // game thread runs physics and the interface), and the swap waits only for what is left.
+    // The last frame is finished and shown now, not when its update ended: its 3D view was handed
+    // to the driver at once, and a software rasteriser's threads filled it while the game thread
+    // built the interface and ran the next update. Stretching it onto the window then (which has
+    // to wait for the view) would have held the game thread in the middle of its frame.
     if (presentPending_) {
         presentPending_ = false;
-        window_->SwapBuffers();
+        PresentLastFrame();
         stats_.gpuWaitMs = (NowSeconds() - now) * 1000.0;
     }
     g.frameStart = NowSeconds();
@@ -150,8 +155,9 @@ void RenderSystem::OnRender(World& world) {
         g.gl.DrawCamera(g.plans[i], i == 0);
         if (cameras[i] == main) g.mainPlan = i;
     }
-    g.gl.EndScene();
-    for (size_t i = 0; i < cameras.size(); ++i) g.gl.DrawScreenSprites(g.plans[i]);
+    // Sent now, so the rasteriser starts on the view while the interface and the next update run.
+    gl::Flush();
+    drawnCameras_ = cameras.size();
 
     stats_.triangles = stats_.vertices = stats_.shadowTriangles = 0;
     stats_.instances = stats_.visibleObjects = stats_.culledObjects = stats_.lights = 0;
@@ -184,16 +190,36 @@ void RenderSystem::OnGuiEnd(World&) {
 void RenderSystem::FinishFrame() {
     frameOpen_ = false;
     Gpu& g = *gpu_;
-    g.gl.DrawOverlay(FrameOverlay());
+    // The interface's list is kept for the present at the next frame's start; the UI fills a fresh
+    // one meanwhile (the vectors trade places, so both keep their capacity).
+    std::swap(g.overlay.vertices, FrameOverlay().vertices);
+    std::swap(g.overlay.indices, FrameOverlay().indices);
+    std::swap(g.overlay.commands, FrameOverlay().commands);
     FrameOverlay().Clear();
+    // A screenshot asked for by now is of this frame; it is read just before the swap.
+    if (!screenshotPath_.empty()) {
+        framePath_ = std::move(screenshotPath_);
+        screenshotPath_.clear();
+    }
+    stats_.cpuMs = (NowSeconds() - g.frameStart) * 1000.0;
+    presentPending_ = true;
+    if (frameFinished_) frameFinished_();
+}
+
+void RenderSystem::PresentLastFrame() {
+    Gpu& g = *gpu_;
+    g.gl.EndScene();
+    for (size_t i = 0; i < std::min(drawnCameras_, g.plans.size()); ++i) g.gl.DrawScreenSprites(g.plans[i]);
+    g.gl.DrawOverlay(g.overlay);
+    g.overlay.Clear();
     // Checked now and then: reading the error flag can stall a phone's driver.
     if (stats_.frames % 120 == 1) g.gl.CheckErrors("while drawing the scene and overlay");
     if (gui_) gui_();
     stats_.drawCalls = g.gl.DrawCalls();
     stats_.shadowDrawCalls = g.gl.ShadowDrawCalls();
-    if (!screenshotPath_.empty()) {
-        std::string path = std::move(screenshotPath_);
-        screenshotPath_.clear();
+    if (!framePath_.empty()) {
+        std::string path = std::move(framePath_);
+        framePath_.clear();
         std::vector<uint8_t> pixels;
         int w = 0, h = 0;
         if (!g.gl.ReadWindow(pixels, w, h))
@@ -207,11 +233,7 @@ void RenderSystem::FinishFrame() {
         else
             Log("Renderer: screenshot failed: " + screenshotError_);
     }
-    stats_.cpuMs = (NowSeconds() - g.frameStart) * 1000.0;
-    // Hands the frame to the driver; it is shown at the start of the next frame's drawing.
-    gl::Flush();
-    presentPending_ = true;
-    if (frameFinished_) frameFinished_();
+    window_->SwapBuffers();
 }
 
 void RenderSystem::SetDynamicResolution(bool on) {

@@ -1,8 +1,9 @@
 #pragma once
 // Draws a world every frame: plugs into its frame as a system. With a window it renders the cameras
-// (OnRender), then the 2D overlay, then the GUI hook, then takes a requested screenshot and hands the
-// frame to the driver (OnGuiEnd, after the components' OnGui). The finished frame is swapped onto
-// the window when the next one starts drawing, so the driver draws it while the game updates.
+// and hands them to the driver at once (OnRender), and keeps the frame's 2D overlay (OnGuiEnd, after
+// the components' OnGui). The next frame's OnRender first finishes this one: the 3D view onto the
+// window, the overlay, the GUI hook, a requested screenshot, the swap. So the driver draws the 3D
+// view while the game builds the interface and runs the next update.
 // Without a window it runs in a null mode: nothing is drawn, the overlay list is still emptied each
 // frame, and components keep working.
 //
@@ -10,7 +11,7 @@
 //   window->Attach(world);                                // input
 //   auto renderer = RenderSystem::Create(world, window.get());  // adds itself to the world
 //   renderer->SetGuiRenderer([] { /* ImGui::Render(); draw its data */ });
-//   renderer->RequestScreenshot("out.png");              // written at the end of the next frame
+//   renderer->RequestScreenshot("out.png");              // the next frame, written as it is swapped in
 //   while (!window->QuitRequested()) world.Tick(dt);
 
 #include <functional>
@@ -38,10 +39,12 @@ public:
     RenderSystem& operator=(const RenderSystem&) = delete;
 
     bool IsHeadless() const;
-    // Writes a PNG of the next finished frame (window pixels, overlay and GUI included). A failure
-    // is logged; LastScreenshotError tells it.
+    // Writes a PNG of the next finished frame (window pixels, overlay and GUI included), just
+    // before that frame is swapped in, when the frame after it starts drawing. A failure is logged;
+    // LastScreenshotError tells it.
     void RequestScreenshot(std::string path);
-    bool ScreenshotPending() const { return !screenshotPath_.empty(); }
+    // True until the PNG is written (or has failed).
+    bool ScreenshotPending() const { return !screenshotPath_.empty() || !framePath_.empty(); }
     const std::string& LastScreenshotError() const { return screenshotError_; }
     // Called after the overlay is drawn and before the swap, with the window's framebuffer bound.
     void SetGuiRenderer(std::function<void()> drawGui) { gui_ = std::move(drawGui); }
@@ -68,6 +71,7 @@ private:
     struct Gpu;
     RenderSystem(World& world, Window* window);
     void FinishFrame();
+    void PresentLastFrame();
 
     World* world_;
     Window* window_;
@@ -75,10 +79,12 @@ private:
     std::function<void()> gui_;
     std::function<void()> frameFinished_;
     std::string screenshotPath_, screenshotError_;
+    std::string framePath_;  // the screenshot of the finished frame that waits to be presented
     RenderStats stats_;
     double lastFrameSeconds_ = -1;
     bool frameOpen_ = false;       // OnRender drew; OnGuiEnd still has to finish the frame
-    bool presentPending_ = false;  // a finished frame waits for the next OnRender to be swapped in
+    bool presentPending_ = false;  // a finished frame waits for the next OnRender to be presented
+    size_t drawnCameras_ = 0;      // cameras in that frame, whose screen sprites go on with it
     bool dynamicOn_ = false;
     DynamicResolution dynamic_;
 };

@@ -65,6 +65,11 @@ protected:
     void Frames(int n) {
         for (int i = 0; i < n; ++i) W().Tick(1.0 / 60);
     }
+    // A screenshot of the next frame; it is written when that frame is swapped in, a frame later.
+    void Screenshot(const std::string& file) {
+        RenderSystem::Of(W())->RequestScreenshot(file);
+        for (int i = 0; i < 4 && RenderSystem::Of(W())->ScreenshotPending(); ++i) Frames(1);
+    }
     void Push(SDL_Event e) {
         e.common.timestamp = SDL_GetTicks();
         ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
@@ -311,8 +316,7 @@ TEST_F(GameWindow, GlyphsFirstNeededInALaterFrameAreDrawn) {
         title->GetComponent<Text>()->SetText(text);
         Frames(2);
         std::string file = dataDir + "/glyphs.png";
-        RenderSystem::Of(W())->RequestScreenshot(file);
-        Frames(1);
+        Screenshot(file);
         detail::TextureImage shot;
         std::string error;
         EXPECT_TRUE(detail::LoadPng(file, shot, error)) << error;
@@ -341,8 +345,7 @@ TEST_F(GameWindow, AHalfSizeViewFillsTheWindowWithEachPixelDoubled) {
         QualitySettings::SetResolutionScaleOverride(scale);
         Frames(2);
         std::string file = dataDir + "/scale.png";
-        RenderSystem::Of(W())->RequestScreenshot(file);
-        Frames(1);
+        Screenshot(file);
         detail::TextureImage image;
         std::string error;
         EXPECT_TRUE(detail::LoadPng(file, image, error)) << error;

@@ -92,6 +92,7 @@ bool GlRenderer::Init(std::string& error) {
     bool built = litState_[3] == 1;
     if (!built || !depth_.Build("depth", "", Shaders::kDepthVertex, Shaders::kDepthFragment) ||
         !sky_.Build("sky", "", Shaders::kSkyVertex, Shaders::kSkyFragment) ||
+        !skyNight_.Build("night sky", "#define NIGHT\n", Shaders::kSkyVertex, Shaders::kSkyFragment) ||
         !sprite_.Build("sprite", "", Shaders::kSpriteVertex, Shaders::kSpriteFragment) ||
         !double_.Build("double", "", Shaders::kDoubleVertex, Shaders::kDoubleFragment)) {
         error = "a shader failed to build (see the log)";
@@ -251,7 +252,8 @@ void GlRenderer::DrawSky(const FramePlan& plan) {
     gl::DepthMask(GL_FALSE);
     gl::Disable(GL_BLEND);
     gl::Disable(GL_CULL_FACE);
-    sky_.Use();
+    GlProgram& sky = plan.look.night ? skyNight_ : sky_;
+    sky.Use();
     // The rows of the view matrix's rotation are the camera's axes in the world.
     const Matrix4& v = plan.view;
     Vector3 right{v.At(0, 0), v.At(0, 1), v.At(0, 2)};
@@ -260,18 +262,17 @@ void GlRenderer::DrawSky(const FramePlan& plan) {
     // Projection: At(1,1) = 1 / tan(fov/2), At(0,0) = that / aspect.
     float tanHalfY = 1.0f / std::max(plan.projection.At(1, 1), 1e-4f);
     float tanHalfX = 1.0f / std::max(plan.projection.At(0, 0), 1e-4f);
-    Uniform3(sky_.Uniform("uForward"), fwd);
-    Uniform3(sky_.Uniform("uRight"), right * tanHalfX);
-    Uniform3(sky_.Uniform("uUp"), up * tanHalfY);
-    Uniform3(sky_.Uniform("uSkyTop"), plan.look.skyTop);
-    Uniform3(sky_.Uniform("uSkyHorizon"), plan.look.skyHorizon);
-    Uniform3(sky_.Uniform("uGround"), plan.look.groundColor);
-    Uniform3(sky_.Uniform("uSunDir"), plan.sunDirection);
+    Uniform3(sky.Uniform("uForward"), fwd);
+    Uniform3(sky.Uniform("uRight"), right * tanHalfX);
+    Uniform3(sky.Uniform("uUp"), up * tanHalfY);
+    Uniform3(sky.Uniform("uSkyTop"), plan.look.skyTop);
+    Uniform3(sky.Uniform("uSkyHorizon"), plan.look.skyHorizon);
+    Uniform3(sky.Uniform("uGround"), plan.look.groundColor);
+    Uniform3(sky.Uniform("uSunDir"), plan.sunDirection);
     Color sun = plan.sunColor;
     float k = std::min(1.0f, std::max(plan.sunIntensity, 0.0f) + (plan.look.night ? 0.6f : 0.0f));
-    Uniform3(sky_.Uniform("uSunColor"), Color{sun.r * k, sun.g * k, sun.b * k, 1});
-    gl::Uniform1i(sky_.Uniform("uSunDisc"), plan.look.sunDisc ? 1 : 0);
-    gl::Uniform1i(sky_.Uniform("uNight"), plan.look.night ? 1 : 0);
+    Uniform3(sky.Uniform("uSunColor"), Color{sun.r * k, sun.g * k, sun.b * k, 1});
+    gl::Uniform1i(sky.Uniform("uSunDisc"), plan.look.sunDisc ? 1 : 0);
     gl::BindVertexArray(skyVao_);
     gl::DrawArrays(GL_TRIANGLES, 0, 3);
     ++drawCalls_;

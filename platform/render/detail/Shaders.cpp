@@ -53,7 +53,11 @@ uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
-out vec3 vSpecular;     // the light that makes highlights, before the surface's specular colour
+// The pixel only multiplies its texel into one colour and adds another: what the surface makes of
+// the light (albedo, metal, highlights, glow) is folded here, so the rasteriser interpolates two
+// colours per pixel instead of five.
+out vec4 vTexelScale;   // rgb: times the linear texel; a: times its alpha
+out vec3 vTexelAdd;
 #endif
 #ifdef LIGHTMAP
 uniform vec3 uLmMin;      // the mesh's bounds, which lay out its lightmap cell
@@ -122,7 +126,12 @@ void main() {
     float shininess = mix(8.0, 90.0, gloss);
     vec3 highlight = uSunColor * (pow(max(dot(n, normalize(sl + v)), 0.0), shininess) * step(0.0, ndl) * (0.25 + gloss));
     float fresnel = pow(1.0 - max(dot(n, v), 0.0), 4.0);
-    vSpecular = highlight + uAmbientSky * fresnel * (0.05 + 0.45 * gloss);
+    vec3 specular = highlight + uAmbientSky * fresnel * (0.05 + 0.45 * gloss);
+    // albedo (1 - 0.7 metal) lit + mix(plastic, 1.2 albedo, metal) specular + glow, albedo being
+    // the colour times the texel.
+    float metal = vSurface.y;
+    vTexelScale = vec4(vColor.rgb * ((1.0 - 0.7 * metal) * lit + 1.2 * metal * specular), vColor.a);
+    vTexelAdd = (1.0 - metal) * vec3(0.06 + 0.25 * gloss) * specular + vEmissive;
 #endif
     vVertexLight = lit;
 #ifdef LIGHTMAP
@@ -157,7 +166,8 @@ in vec3 vShadowPos;
 flat in uvec4 vLights0;
 flat in uvec4 vLights1;
 #ifdef VERTEX_LIT
-in vec3 vSpecular;
+in vec4 vTexelScale;
+in vec3 vTexelAdd;
 #endif
 #ifdef LIGHTMAP
 uniform sampler2D uLightmap;  // rgb: baked lamps, square-root encoded over LIGHTMAP_RANGE; a: the sun's share
@@ -240,11 +250,8 @@ vec3 Fog(vec3 color) {
 void main() {
 #ifdef VERTEX_LIT
     vec4 tex = texture(uTexture, vUv);
-    vec3 albedo = vColor.rgb * ToLinear(tex.rgb);
-    float gloss = vSurface.x, metal = vSurface.y;
-    vec3 specColor = mix(vec3(0.06 + 0.25 * gloss), albedo * 1.2, metal);
-    vec3 color = albedo * (1.0 - 0.7 * metal) * vVertexLight + specColor * vSpecular + vEmissive;
-    fragColor = vec4(sqrt(max(Fog(color), vec3(0.0))), vColor.a * tex.a);
+    vec3 color = ToLinear(tex.rgb) * vTexelScale.rgb + vTexelAdd;
+    fragColor = vec4(sqrt(max(Fog(color), vec3(0.0))), vTexelScale.a * tex.a);
 #else
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
@@ -337,8 +344,9 @@ uniform vec3 uGround;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform int uSunDisc;
-uniform int uNight;
 layout(location = 0) out vec4 fragColor;
+// Day and night are variants of their own (NIGHT defined): a software rasteriser runs both sides of
+// a branch on a uniform, so one program would pay for the day's glow and the night's stars at once.
 
 float Hash(vec3 p) {
     p = fract(p * vec3(443.897, 441.423, 437.195));
@@ -354,20 +362,20 @@ void main() {
     vec3 toSun = -uSunDir;
     float sd = max(dot(dir, toSun), 0.0);
     vec3 sun = uSunColor * uSunColor;
+#ifndef NIGHT
     if (uSunDisc != 0) {
-        if (uNight == 0) {
-            col += sun * (pow(sd, 12.0) * 0.18 + pow(sd, 200.0) * 0.5);
-            col += sun * smoothstep(0.9993, 0.9996, sd) * 2.0;
-        } else {
-            col += sun * (smoothstep(0.9995, 0.9997, sd) * 1.5 + pow(sd, 300.0) * 0.3);
-        }
+        col += sun * (pow(sd, 12.0) * 0.18 + pow(sd, 200.0) * 0.5);
+        col += sun * smoothstep(0.9993, 0.9996, sd) * 2.0;
     }
-    if (uNight != 0 && h > 0.0) {
+#else
+    if (uSunDisc != 0) col += sun * (smoothstep(0.9995, 0.9997, sd) * 1.5 + pow(sd, 300.0) * 0.3);
+    if (h > 0.0) {
         vec3 cell = floor(dir * 260.0);
         float star = step(0.9965, Hash(cell));
         float twinkle = 0.5 + 0.5 * Hash(cell + 7.0);
         col += vec3(star * twinkle * smoothstep(0.0, 0.25, h) * 0.8);
     }
+#endif
     fragColor = vec4(sqrt(col), 1.0);
 }
 )";

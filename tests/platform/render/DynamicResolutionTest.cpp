@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/render/DynamicResolution.h"
 
 using namespace kora;
@@ -54,6 +56,26 @@ TEST(DynamicResolution, ClimbsBackWithHeadroomAndDoesNotFlickerAroundTheTarget) 
     }
     EXPECT_LT(edge.Scale(), 1.0f);
     EXPECT_LE(changes, 12) << "a failed try up waits twice as long before the next";
+
+    // At the floor with no headroom: a try up costs far more (more pixels, and the view no longer
+    // doubles onto the window). It is undone within a few frames, each of them a long one, and
+    // the floor is kept.
+    DynamicResolution floor(16.7f);
+    floor.Reset(DynamicResolution::kMinScale);
+    int longest = 0, run = 0, tries = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const bool up = floor.Scale() > DynamicResolution::kMinScale;
+        floor.Update(up ? 26.0f : 16.0f);
+        if (up) {
+            tries += run == 0;
+            longest = std::max(longest, ++run);
+        } else {
+            run = 0;
+        }
+    }
+    EXPECT_GE(tries, 1) << "it still tries";
+    EXPECT_LE(longest, 8) << "a try that does not hold is undone at once";
+    EXPECT_EQ(floor.Scale(), DynamicResolution::kMinScale);
 
     DynamicResolution hitch(16.7f);
     hitch.Update(900);  // a scene load
