@@ -57,6 +57,10 @@ struct DrawBatch {
     int lightmap = -1;    // index into FramePlan::lightmaps, -1 lit the ordinary way
     bool perPixelLights = true;  // some instance takes a per-pixel light
     bool shadowed = true;        // some instance lies in the shadow map's box (and receives)
+    // The per-pixel lights (indices into FramePlan::lights) when every instance takes the same ones,
+    // in the same order; drawLightCount 0 when they differ or there are none.
+    uint8_t drawLights[kLightsPerObject] = {};
+    int drawLightCount = 0;
     uint32_t firstInstance = 0, instanceCount = 0;
     float sortDistance = 0;  // camera distance: opaque batches draw nearest first, transparent farthest first
 };

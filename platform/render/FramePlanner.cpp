@@ -308,6 +308,30 @@ bool TakesPerPixelLight(const FramePlan& plan, const InstanceData& inst) {
         if (i != kNoLight && i < plan.lights.size() && !plan.lights[i].perVertex) return true;
     return false;
 }
+
+// The per-pixel lights an instance takes, in its order; how many.
+int PixelLights(const FramePlan& plan, const InstanceData& inst, uint8_t* out) {
+    int n = 0;
+    for (uint8_t i : inst.lights)
+        if (i != kNoLight && i < plan.lights.size() && !plan.lights[i].perVertex) out[n++] = i;
+    return n;
+}
+
+// Lets the back end hand a batch its lights as uniforms of the draw's own.
+void SetDrawLights(const FramePlan& plan, DrawBatch& b) {
+    b.drawLightCount = 0;
+    if (!b.perPixelLights || b.instanceCount == 0) return;
+    uint8_t first[kLightsPerObject];
+    const int n = PixelLights(plan, plan.instances[b.firstInstance], first);
+    for (uint32_t k = 1; k < b.instanceCount; ++k) {
+        uint8_t other[kLightsPerObject];
+        if (PixelLights(plan, plan.instances[b.firstInstance + k], other) != n ||
+            !std::equal(first, first + n, other))
+            return;
+    }
+    std::copy(first, first + n, b.drawLights);
+    b.drawLightCount = n;
+}
 }  // namespace
 
 void FramePlanner::AddMeshBatches(const RenderScene& s, const Inputs& in, FramePlan& out) {
@@ -340,6 +364,7 @@ void FramePlanner::AddMeshBatches(const RenderScene& s, const Inputs& in, FrameP
         b.instanceCount = 1;
         b.sortDistance = std::sqrt(cell.bounds.SqrDistance(out.cameraPosition));
         out.instances.push_back(inst);
+        SetDrawLights(out, b);
         out.opaque.push_back(std::move(b));
         out.visibleObjects += cell.memberCount;
         out.triangles += cell.mesh.TriangleCount();
@@ -391,6 +416,7 @@ void FramePlanner::AddMeshBatches(const RenderScene& s, const Inputs& in, FrameP
             t.instanceCount = 1;
             t.sortDistance = Vector3::Distance(b.Center(), out.cameraPosition);
             out.instances.push_back(inst);
+            SetDrawLights(out, t);
             out.transparent.push_back(std::move(t));
             continue;
         }
@@ -410,6 +436,7 @@ void FramePlanner::AddMeshBatches(const RenderScene& s, const Inputs& in, FrameP
         b.instanceCount = static_cast<uint32_t>(g.instances.size());
         b.sortDistance = g.nearest;
         out.instances.insert(out.instances.end(), g.instances.begin(), g.instances.end());
+        SetDrawLights(out, b);
         out.opaque.push_back(std::move(b));
     }
     // Front to back: the near road and cars fill the depth buffer first, so the pixels of what lies

@@ -59,7 +59,9 @@ GlProgram& GlRenderer::LitVariant(int bits) {
                        "\n#define LIGHTMAP_MARGIN " + std::to_string(kLightmapChartMargin) + "\n";
         if (bits & 8) defines += "#define LIGHTMAP_FLAT\n";
         if (bits & 16) defines += "#define SHADOW_SOFT\n";
-        if (bits == 0) defines += "#define VERTEX_LIT\n";
+        if (bits & 32) defines += "#define UNTEXTURED\n";
+        if (bits & 192) defines += "#define DRAW_LIGHTS " + std::to_string((bits >> 6) & 3) + "\n";
+        if ((bits & ~32) == 0) defines += "#define VERTEX_LIT\n";
         GlProgram& p = litVariants_[bits];
         bool ok = p.Build("lit " + std::to_string(bits), defines, Shaders::kLitVertex, Shaders::kLitFragment);
         litState_[bits] = ok ? 1 : -1;
@@ -285,7 +287,8 @@ void GlRenderer::SetLitUniforms(const FramePlan& plan) {
     for (const FrameLight& l : plan.lights) perPixel = perPixel || !l.perVertex;
     cameraBits_ = (perPixel ? 1 : 0) | (shadowTex_ ? 2 : 0) | (shadowTex_ && plan.shadow.softFilter ? 16 : 0);
     litPlan_ = &plan;
-    litReady_ = 0;
+    litReady_.reset();
+    PackLights(plan);
 }
 
 GlProgram& GlRenderer::BatchProgram(const DrawBatch& b) {
@@ -293,12 +296,15 @@ GlProgram& GlRenderer::BatchProgram(const DrawBatch& b) {
     if (!b.perPixelLights) bits &= ~1;
     if (!b.shadowed) bits &= ~(2 | 16);
     if (b.lightmap >= 0) bits |= LightmapChartSpaceOf(b.mesh->GetBounds()).flatAxis >= 0 ? 12 : 4;
+    if (b.texture.empty()) bits |= 32;
+    if ((bits & 1) && b.drawLightCount >= 1 && b.drawLightCount <= 3) bits = (bits & ~1) | (b.drawLightCount << 6);
     GlProgram& p = LitVariant(bits);
-    const int slot = static_cast<int>(&p - litVariants_);
-    if (!(litReady_ & (1u << slot))) {
+    const auto slot = static_cast<size_t>(&p - litVariants_);
+    if (!litReady_[slot]) {
         SetLitUniformsOn(p, *litPlan_);
-        litReady_ |= 1u << slot;
+        litReady_[slot] = true;
     }
+    if (slot & 192) SetDrawLightUniforms(p, b);
     return p;
 }
 
@@ -323,15 +329,27 @@ void GlRenderer::SetLitUniformsOn(GlProgram& lit, const FramePlan& plan) {
     gl::BindTexture(GL_TEXTURE_2D, shadowTex_ ? shadowTex_ : targets_.DummyShadowMap());
     gl::ActiveTexture(GL_TEXTURE0);
 
-    float pos[kMaxFrameLights * 4] = {}, col[kMaxFrameLights * 4] = {}, dir[kMaxFrameLights * 4] = {},
-          cone[kMaxFrameLights * 4] = {};
+    if (lightCount_) {
+        gl::Uniform4fv(lit.Uniform("uLightPos"), lightCount_, lightPos_);
+        gl::Uniform4fv(lit.Uniform("uLightColor"), lightCount_, lightColor_);
+        gl::Uniform4fv(lit.Uniform("uLightDir"), lightCount_, lightDir_);
+        gl::Uniform4fv(lit.Uniform("uLightCone"), lightCount_, lightCone_);
+    }
+}
+
+void GlRenderer::PackLights(const FramePlan& plan) {
+    std::fill(std::begin(lightPos_), std::end(lightPos_), 0.0f);
+    std::fill(std::begin(lightColor_), std::end(lightColor_), 0.0f);
+    std::fill(std::begin(lightDir_), std::end(lightDir_), 0.0f);
+    std::fill(std::begin(lightCone_), std::end(lightCone_), 0.0f);
     size_t n = std::min(plan.lights.size(), static_cast<size_t>(kMaxFrameLights));
+    lightCount_ = static_cast<int>(n);
     for (size_t i = 0; i < n; ++i) {
         const FrameLight& l = plan.lights[i];
-        float* p = pos + i * 4;
-        float* c = col + i * 4;
-        float* d = dir + i * 4;
-        float* k = cone + i * 4;
+        float* p = lightPos_ + i * 4;
+        float* c = lightColor_ + i * 4;
+        float* d = lightDir_ + i * 4;
+        float* k = lightCone_ + i * 4;
         p[0] = l.position.x, p[1] = l.position.y, p[2] = l.position.z, p[3] = std::max(l.range, 0.01f);
         // Lamps and headlights at intensity 1 should pool visibly on dark asphalt.
         const float lampScale = l.kind == FrameLight::Kind::Directional ? 1.0f : 2.5f;
@@ -341,12 +359,24 @@ void GlRenderer::SetLitUniformsOn(GlProgram& lit, const FramePlan& plan) {
         k[0] = l.cosInner;
         k[1] = l.kind == FrameLight::Kind::Directional ? 0.0f : l.kind == FrameLight::Kind::Point ? 1.0f : 2.0f;
     }
-    if (n) {
-        gl::Uniform4fv(lit.Uniform("uLightPos"), static_cast<GLsizei>(n), pos);
-        gl::Uniform4fv(lit.Uniform("uLightColor"), static_cast<GLsizei>(n), col);
-        gl::Uniform4fv(lit.Uniform("uLightDir"), static_cast<GLsizei>(n), dir);
-        gl::Uniform4fv(lit.Uniform("uLightCone"), static_cast<GLsizei>(n), cone);
+}
+
+void GlRenderer::SetDrawLightUniforms(GlProgram& p, const DrawBatch& b) {
+    constexpr int kMost = 3;  // the variants' DRAW_LIGHTS
+    float pos[kMost * 4], col[kMost * 4], dir[kMost * 4], cone[kMost * 4];
+    const int n = std::min(b.drawLightCount, kMost);
+    for (int k = 0; k < n; ++k) {
+        const int i = std::min<int>(b.drawLights[k], lightCount_ - 1);
+        std::memcpy(pos + k * 4, lightPos_ + i * 4, 4 * sizeof(float));
+        std::memcpy(col + k * 4, lightColor_ + i * 4, 4 * sizeof(float));
+        std::memcpy(dir + k * 4, lightDir_ + i * 4, 4 * sizeof(float));
+        std::memcpy(cone + k * 4, lightCone_ + i * 4, 4 * sizeof(float));
     }
+    p.Use();
+    gl::Uniform4fv(p.Uniform("uDrawLightPos"), n, pos);
+    gl::Uniform4fv(p.Uniform("uDrawLightColor"), n, col);
+    gl::Uniform4fv(p.Uniform("uDrawLightDir"), n, dir);
+    gl::Uniform4fv(p.Uniform("uDrawLightCone"), n, cone);
 }
 
 void GlRenderer::DrawBatches(const FramePlan& plan, bool transparent) {

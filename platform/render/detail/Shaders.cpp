@@ -11,18 +11,19 @@ namespace kora::detail::Shaders {
     "uniform vec4 uLightDir[MAX_LIGHTS];   // xyz travel direction, w cos of the outer cone\n" \
     "uniform vec4 uLightCone[MAX_LIGHTS];  // x cos inner cone, y kind (0 sun-like, 1 point, 2 spot)\n" \
     "float Wrap(float ndl) { return clamp((ndl + 0.3) / 1.3, 0.0, 1.0); }\n"                  \
-    "vec3 LightTo(int i, vec3 p, out float att) {\n"                                          \
-    "    float kind = uLightCone[i].y;\n"                                                     \
-    "    if (kind < 0.5) { att = 1.0; return -uLightDir[i].xyz; }\n"                          \
-    "    vec3 d = uLightPos[i].xyz - p;\n"                                                    \
+    "vec3 LightAt(vec4 pos, vec4 dir, vec4 cone, vec3 p, out float att) {\n"                 \
+    "    float kind = cone.y;\n"                                                              \
+    "    if (kind < 0.5) { att = 1.0; return -dir.xyz; }\n"                                   \
+    "    vec3 d = pos.xyz - p;\n"                                                             \
     "    float dist = length(d);\n"                                                           \
     "    vec3 l = d / max(dist, 1e-4);\n"                                                     \
-    "    float x = dist / uLightPos[i].w;\n"                                                  \
+    "    float x = dist / pos.w;\n"                                                           \
     "    float fall = clamp(1.0 - x * x, 0.0, 1.0);\n"                                        \
     "    att = fall * fall / (1.0 + 3.0 * x * x);\n"                                          \
-    "    if (kind > 1.5) att *= smoothstep(uLightDir[i].w, uLightCone[i].x, dot(-l, uLightDir[i].xyz));\n" \
+    "    if (kind > 1.5) att *= smoothstep(dir.w, cone.x, dot(-l, dir.xyz));\n"               \
     "    return l;\n"                                                                         \
-    "}\n"
+    "}\n"                                                                                     \
+    "vec3 LightTo(int i, vec3 p, out float att) { return LightAt(uLightPos[i], uLightDir[i], uLightCone[i], p, att); }\n"
 
 const char* const kLitVertex = KORA_LIGHT_COMMON R"(
 layout(location = 0) in vec3 aPosition;
@@ -74,7 +75,9 @@ flat out vec4 vLmST;      // the cell: scale, offset
 
 out vec3 vWorld;
 out vec3 vNormal;
+#ifndef UNTEXTURED
 out vec2 vUv;
+#endif
 out vec4 vColor;
 out vec3 vEmissive;
 out vec3 vSurface;      // gloss, metallic, receives shadows
@@ -100,7 +103,9 @@ void main() {
 
     vWorld = world;
     vNormal = n;
+#ifndef UNTEXTURED
     vUv = aUv * iSurface.zw;
+#endif
     vColor = vec4(ToLinear(aColor.rgb * iColor.rgb), aColor.a * iColor.a);
     vEmissive = ToLinear(aEmissive.rgb) + ToLinear(iEmissive.rgb);
     vSurface = vec3(max(aSurface.x, iSurface.x), max(aSurface.y, iSurface.y), iEmissive.a < 0.0 ? aSurface.z : iEmissive.a);
@@ -155,7 +160,9 @@ void main() {
 const char* const kLitFragment = KORA_LIGHT_COMMON R"(
 in vec3 vWorld;
 in vec3 vNormal;
+#ifndef UNTEXTURED
 in vec2 vUv;
+#endif
 in vec4 vColor;
 in vec3 vEmissive;
 in vec3 vSurface;
@@ -191,10 +198,35 @@ uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;        // start, end (metres); end <= start: none
+#ifdef DRAW_LIGHTS
+// This draw's per-pixel lights, when all its instances take the same ones: as the frame's arrays.
+uniform vec4 uDrawLightPos[DRAW_LIGHTS];
+uniform vec4 uDrawLightColor[DRAW_LIGHTS];
+uniform vec4 uDrawLightDir[DRAW_LIGHTS];
+uniform vec4 uDrawLightCone[DRAW_LIGHTS];
+#endif
 
 layout(location = 0) out vec4 fragColor;
 
 vec3 ToLinear(vec3 c) { return c * c; }
+
+// A surface without a texture is white: its variant neither fetches nor interpolates coordinates.
+vec4 SurfaceTexel() {
+#ifdef UNTEXTURED
+    return vec4(1.0);
+#else
+    return texture(uTexture, vUv);
+#endif
+}
+
+// One lamp's diffuse and highlight on this pixel.
+void AddPixelLight(vec3 color, vec3 l, float att, vec3 n, vec3 v, float shininess, float gloss,
+                   inout vec3 diffuse, inout vec3 specular) {
+    float ndl = dot(n, l);
+    diffuse += color * (att * Wrap(ndl));
+    vec3 h = normalize(l + v);
+    specular += color * (att * pow(max(dot(n, h), 0.0), shininess) * step(0.0, ndl) * (0.25 + gloss));
+}
 
 float SunShadow(float ndl) {
 #ifndef SHADOW_MAP
@@ -249,14 +281,14 @@ vec3 Fog(vec3 color) {
 
 void main() {
 #ifdef VERTEX_LIT
-    vec4 tex = texture(uTexture, vUv);
+    vec4 tex = SurfaceTexel();
     vec3 color = ToLinear(tex.rgb) * vTexelScale.rgb + vTexelAdd;
     fragColor = vec4(sqrt(max(Fog(color), vec3(0.0))), vTexelScale.a * tex.a);
 #else
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     vec3 v = normalize(uCameraPos - vWorld);
-    vec4 tex = texture(uTexture, vUv);
+    vec4 tex = SurfaceTexel();
     vec3 albedo = vColor.rgb * ToLinear(tex.rgb);
     float alpha = vColor.a * tex.a;
     float gloss = vSurface.x, metal = vSurface.y;
@@ -281,7 +313,16 @@ void main() {
     specular += uSunColor * (pow(max(dot(n, h), 0.0), shininess) * step(0.0, ndl) * shadow * (0.25 + gloss));
 #endif
 
-#ifdef PER_PIXEL_LIGHTS
+#if defined(DRAW_LIGHTS)
+    // A loop of fixed length over uniforms of the draw's own unrolls to plain reads. The list by
+    // object below costs a software rasteriser the loop's bookkeeping and a gather of each light's
+    // values on every pixel, as much again as the light's maths.
+    for (int k = 0; k < DRAW_LIGHTS; ++k) {
+        float att;
+        vec3 pl = LightAt(uDrawLightPos[k], uDrawLightDir[k], uDrawLightCone[k], vWorld, att);
+        AddPixelLight(uDrawLightColor[k].rgb, pl, att, n, v, shininess, gloss, diffuse, specular);
+    }
+#elif defined(PER_PIXEL_LIGHTS)
     for (int k = 0; k < 8; ++k) {
         uint idx = k < 4 ? vLights0[k] : vLights1[k - 4];
         if (idx == 255u) break;
@@ -290,10 +331,7 @@ void main() {
         float att;
         vec3 pl = LightTo(i, vWorld, att);
         if (att <= 0.0) continue;
-        float pndl = dot(n, pl);
-        diffuse += uLightColor[i].rgb * (att * Wrap(pndl));
-        vec3 ph = normalize(pl + v);
-        specular += uLightColor[i].rgb * (att * pow(max(dot(n, ph), 0.0), shininess) * step(0.0, pndl) * (0.25 + gloss));
+        AddPixelLight(uLightColor[i].rgb, pl, att, n, v, shininess, gloss, diffuse, specular);
     }
 #endif
 

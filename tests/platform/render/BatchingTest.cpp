@@ -154,6 +154,45 @@ TEST_F(Batching, EachObjectGetsTheLightsThatReachIt) {
     EXPECT_EQ(lightsOf(far), std::vector<FrameLight::Kind>({FrameLight::Kind::Spot}));
 }
 
+// The back end hands a batch its per-pixel lights as uniforms of the draw when every instance takes
+// the same ones; instances under different lamps keep the list by instance.
+TEST_F(Batching, ABatchCarriesItsLampsForTheDrawOnlyWhenEveryInstanceTakesTheSame) {
+    Camera* cam = StreetCamera();
+    AddMesh("Box", {0, 0.5f, 5});
+    AddMesh("Box", {6, 0.5f, 5});
+    Light* shared = AddLight(Light::Type::Point, {0, 3, 6}, 8);
+    Light* second = AddLight(Light::Type::Point, {8, 1, 5}, 3);  // reaches the second box only
+    auto boxes = [&](const FramePlan& plan) {
+        const DrawBatch* found = nullptr;
+        for (const DrawBatch& b : plan.opaque)
+            if (b.instanceCount == 2) found = &b;
+        return found;
+    };
+    auto indexOf = [](const FramePlan& plan, const Light* l) {
+        for (size_t i = 0; i < plan.lights.size(); ++i)
+            if (Vector3::Distance(plan.lights[i].position, l->Position()) < 1e-4f) return static_cast<int>(i);
+        return -1;
+    };
+
+    FramePlan plan = Plan(cam);
+    const DrawBatch* b = boxes(plan);
+    ASSERT_TRUE(b);
+    EXPECT_TRUE(b->perPixelLights);
+    EXPECT_EQ(b->drawLightCount, 0) << "one box takes a lamp the other does not";
+
+    second->renderMode = Light::RenderMode::PerVertex;  // summed at the vertices: not the pixels' business
+    plan = Plan(cam);
+    ASSERT_TRUE(b = boxes(plan));
+    ASSERT_EQ(b->drawLightCount, 1);
+    EXPECT_EQ(b->drawLights[0], indexOf(plan, shared));
+
+    shared->renderMode = Light::RenderMode::PerVertex;
+    plan = Plan(cam);
+    ASSERT_TRUE(b = boxes(plan));
+    EXPECT_FALSE(b->perPixelLights);
+    EXPECT_EQ(b->drawLightCount, 0);
+}
+
 TEST_F(Batching, RoundShapesFarOrSmallOnTheScreenDrawACoarserShapeWithTheSameBounds) {
     Camera* cam = AddCamera({0, 1, -5});
     struct Case {
