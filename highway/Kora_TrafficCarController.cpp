@@ -13,6 +13,7 @@
 #include "platform/physics/Collision.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/Light.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/storage/StoredSettings.h"
 #include "platform/vehicle/VehicleLight.h"
 
@@ -242,8 +243,13 @@ void Kora_TrafficCarController::Lights() {
 
 void Kora_TrafficCarController::Wheels() {
     float dt = Time().deltaTime;
+    // The wheel models carry nothing but a mesh: with a renderer that draws nothing (headless) their
+    // turn is left out, the angle still counted so that the next one drawn is where it would be.
+    const RenderSystem* renderer = RenderSystem::Of(GetWorld());
+    const bool shown = !renderer || !renderer->IsHeadless();
     for (auto& handle : wheelModels) {
         wheelRotation += desiredSpeed * kWheelDegreesPerMetre * dt;
+        if (!shown) continue;
         // A turn about X alone: Euler(wheelRotation, 0, 0) without the two identity turns around it.
         if (Transform* wheel = handle.Get())
             wheel->SetLocalRotation(Quaternion::AngleAxis(wheelRotation, Vector3::Right()));
