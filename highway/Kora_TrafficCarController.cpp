@@ -13,7 +13,6 @@
 #include "platform/physics/Collision.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/Light.h"
-#include "platform/render/RenderSystem.h"
 #include "platform/storage/StoredSettings.h"
 #include "platform/vehicle/VehicleLight.h"
 
@@ -243,10 +242,9 @@ void Kora_TrafficCarController::Lights() {
 
 void Kora_TrafficCarController::Wheels() {
     float dt = Time().deltaTime;
-    // The wheel models carry nothing but a mesh: with a renderer that draws nothing (headless) their
-    // turn is left out, the angle still counted so that the next one drawn is where it would be.
-    const RenderSystem* renderer = RenderSystem::Of(GetWorld());
-    const bool shown = !renderer || !renderer->IsHeadless();
+    // The wheel models carry nothing but a mesh: when nothing draws (headless) their turn is left
+    // out; the angle, a stored field, still counts.
+    const bool shown = !GetWorld().drawsNothing;
     for (auto& handle : wheelModels) {
         wheelRotation += desiredSpeed * kWheelDegreesPerMetre * dt;
         if (!shown) continue;

@@ -378,7 +378,7 @@ TEST_F(TrafficCarTest, WheelsTurnBySpeedEachAtTheNextAngle) {
     EXPECT_NEAR(Quaternion::Angle(second, Quaternion::Euler(2 * step, 0, 0)), 0, 1e-2f);
 }
 
-TEST_F(TrafficCarTest, WithARendererThatDrawsNothingTheWheelsStayPutWhileTheAngleCounts) {
+TEST_F(TrafficCarTest, WhileNothingDrawsTheWheelsStayPutAndTheAngleCounts) {
     auto renderer = RenderSystem::Create(*world, nullptr);
     ASSERT_TRUE(renderer->IsHeadless());
     Kora_TrafficCarController& car = SpawnCar({0, 0, 0});
@@ -386,6 +386,11 @@ TEST_F(TrafficCarTest, WithARendererThatDrawsNothingTheWheelsStayPutWhileTheAngl
     Frames(3);
     EXPECT_GT(car.wheelRotation, 0);
     for (auto& wheel : car.wheelModels) EXPECT_FLOAT_EQ(Quaternion::Angle(wheel->LocalRotation(), Quaternion::Identity()), 0);
+    // Gone with its renderer: the wheels turn again, at the angle counted meanwhile.
+    renderer.reset();
+    EXPECT_FALSE(world->drawsNothing);
+    Frames(1);
+    EXPECT_NEAR(Quaternion::Angle(car.wheelModels[1]->LocalRotation(), Quaternion::Euler(car.wheelRotation, 0, 0)), 0, 1e-2f);
 }
 
 TEST_F(TrafficCarTest, ReAlignmentGivesAFreshStateAndATopSpeedWithinHalfAgainTheBase) {
