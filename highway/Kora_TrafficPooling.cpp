@@ -89,11 +89,12 @@ void Kora_TrafficPooling::OnFrame() { AnimateTraffic(); }
 void Kora_TrafficPooling::AnimateTraffic() {
     Transform* player = playerVehicle.Get();
     if (!player) return;
+    // A re-placement moves only the car placed, so the player's place is read once.
+    const float playerZ = player->Position().z;
     // Indexed: a re-placement never adds cars, but keep no iterator across calls out.
     for (size_t i = 0; i < _trafficCars.size(); ++i) {
         Kora_TrafficCarController* car = _trafficCars[i].Get();
         if (!car) continue;
-        float playerZ = player->Position().z;
         float carZ = car->GetTransform().Position().z;
         if (carZ + kBehindMetres < playerZ || playerZ < carZ - kAheadMetres) ReAlignTraffic(*car);
     }
