@@ -242,8 +242,12 @@ void Kora_TrafficCarController::Lights() {
 
 void Kora_TrafficCarController::Wheels() {
     float dt = Time().deltaTime;
+    // The wheel models carry nothing but a mesh: when nothing draws (headless) their turn is left
+    // out; the angle, a stored field, still counts.
+    const bool shown = !GetWorld().drawsNothing;
     for (auto& handle : wheelModels) {
         wheelRotation += desiredSpeed * kWheelDegreesPerMetre * dt;
+        if (!shown) continue;
         // A turn about X alone: Euler(wheelRotation, 0, 0) without the two identity turns around it.
         if (Transform* wheel = handle.Get())
             wheel->SetLocalRotation(Quaternion::AngleAxis(wheelRotation, Vector3::Right()));

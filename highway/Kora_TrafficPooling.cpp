@@ -89,11 +89,12 @@ void Kora_TrafficPooling::OnFrame() { AnimateTraffic(); }
 void Kora_TrafficPooling::AnimateTraffic() {
     Transform* player = playerVehicle.Get();
     if (!player) return;
+    // A re-placement moves only the car placed, so the player's place is read once.
+    const float playerZ = player->Position().z;
     // Indexed: a re-placement never adds cars, but keep no iterator across calls out.
     for (size_t i = 0; i < _trafficCars.size(); ++i) {
         Kora_TrafficCarController* car = _trafficCars[i].Get();
         if (!car) continue;
-        float playerZ = player->Position().z;
         float carZ = car->GetTransform().Position().z;
         if (carZ + kBehindMetres < playerZ || playerZ < carZ - kAheadMetres) ReAlignTraffic(*car);
     }
@@ -103,7 +104,6 @@ void Kora_TrafficPooling::ReAlignTraffic(Kora_TrafficCarController& realignableO
     SceneObject& object = realignableObject.Owner();
     Transform& t = realignableObject.GetTransform();
     World& world = GetWorld();
-    if (!object.ActiveSelf()) object.SetActive(true);
 
     Vector3 position = t.Position();
     if (lines.empty()) {
@@ -116,13 +116,24 @@ void Kora_TrafficPooling::ReAlignTraffic(Kora_TrafficCarController& realignableO
     int ahead = world.random.Range(kPlaceMinMetres, kPlaceMaxMetres);
     Transform* player = playerVehicle.Get();
     position.z = (player ? player->Position().z : position.z) + static_cast<float>(ahead);
+
+    // Whether the new place overlaps another car depends only on the volume's pose and the other
+    // cars, so a car waiting off the road is placed and tested first and switched on only where it
+    // fits: one landing on another car stays off, without all its parts (body, colliders, meshes,
+    // lights, sound) switched on and straight off again.
+    BoxCollider* trigger = realignableObject.triggerCollider.Get();
+    bool tested = false;
+    if (!object.ActiveSelf()) {
+        t.SetPositionAndRotation(position, Quaternion::Identity());
+        tested = true;
+        if (!trigger || !CheckIfClipping(*trigger)) object.SetActive(true);
+    }
     t.SetPositionAndRotation(position, Quaternion::Identity());
 
     object.SendMessage("OnReAligned");
     RunReport::Add("realigns", 1);
 
-    if (BoxCollider* trigger = realignableObject.triggerCollider.Get())
-        if (CheckIfClipping(*trigger)) object.SetActive(false);
+    if (!tested && trigger && CheckIfClipping(*trigger)) object.SetActive(false);
 }
 
 void Kora_TrafficPooling::ClearAround(float z, float behindMetres, float aheadMetres) {

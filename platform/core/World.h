@@ -69,6 +69,10 @@ public:
     TimeState time;
     Random random;
     Input input;
+    // True while the world's renderer draws nothing (headless): what only ever shows on screen
+    // (wheel models turning, lamps glowing) may then be left out. Nothing that moves, collides or
+    // scores may depend on it, or a headless run would stop playing like a window.
+    bool drawsNothing = false;
     const std::string& ContentDir() const { return contentDir_; }
 
     // --- objects ---

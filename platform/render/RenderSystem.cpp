@@ -49,6 +49,7 @@ std::unique_ptr<RenderSystem> RenderSystem::Create(World& world, Window* window)
     std::unique_ptr<RenderSystem> rs(new RenderSystem(world, window));
     world.AddSystem(rs.get());
     Installed()[&world] = rs.get();
+    world.drawsNothing = rs->IsHeadless();
     return rs;
 }
 
@@ -85,6 +86,7 @@ RenderSystem::~RenderSystem() {
     if (world_) {
         world_->RemoveSystem(this);
         Installed().erase(world_);
+        world_->drawsNothing = false;
     }
     if (gpu_) {
         gpu_.reset();

@@ -8,6 +8,7 @@
 #include "platform/core/Field.h"
 #include "platform/core/Handle.h"
 #include "platform/core/Math.h"
+#include "platform/core/World.h"
 
 namespace kora {
 
@@ -31,7 +32,10 @@ public:
     void Refresh();
 
     void OnCreated() override;
-    void OnFrame() override { Refresh(); }
+    // Only the picture shows a lamp: when nothing draws (headless) it is left alone.
+    void OnFrame() override {
+        if (!GetWorld().drawsNothing) Refresh();
+    }
 };
 
 }  // namespace kora

@@ -2,6 +2,7 @@
 
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/World.h"
 #include "platform/physics/WheelCollider.h"
 
 namespace kora {
@@ -16,6 +17,8 @@ void WheelVisual::OnCreated() {
 }
 
 void WheelVisual::OnAfterFrame() {
+    // The model carries nothing but a mesh: when nothing draws (headless) it is left where it is.
+    if (GetWorld().drawsNothing) return;
     const WheelCollider* w = wheel.Get();
     if (!w || !w->IsActiveAndEnabled()) return;
     Vector3 position;

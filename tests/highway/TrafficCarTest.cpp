@@ -7,6 +7,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/physics/Collision.h"
 #include "platform/render/Light.h"
+#include "platform/render/RenderSystem.h"
 
 namespace kora::test {
 namespace {
@@ -375,6 +376,21 @@ TEST_F(TrafficCarTest, WheelsTurnBySpeedEachAtTheNextAngle) {
     Quaternion second = car.wheelModels[1]->LocalRotation();
     EXPECT_NEAR(Quaternion::Angle(first, Quaternion::Euler(step, 0, 0)), 0, 1e-2f);
     EXPECT_NEAR(Quaternion::Angle(second, Quaternion::Euler(2 * step, 0, 0)), 0, 1e-2f);
+}
+
+TEST_F(TrafficCarTest, WhileNothingDrawsTheWheelsStayPutAndTheAngleCounts) {
+    auto renderer = RenderSystem::Create(*world, nullptr);
+    ASSERT_TRUE(renderer->IsHeadless());
+    Kora_TrafficCarController& car = SpawnCar({0, 0, 0});
+    car.wheelRotation = 0;
+    Frames(3);
+    EXPECT_GT(car.wheelRotation, 0);
+    for (auto& wheel : car.wheelModels) EXPECT_FLOAT_EQ(Quaternion::Angle(wheel->LocalRotation(), Quaternion::Identity()), 0);
+    // Gone with its renderer: the wheels turn again, at the angle counted meanwhile.
+    renderer.reset();
+    EXPECT_FALSE(world->drawsNothing);
+    Frames(1);
+    EXPECT_NEAR(Quaternion::Angle(car.wheelModels[1]->LocalRotation(), Quaternion::Euler(car.wheelRotation, 0, 0)), 0, 1e-2f);
 }
 
 TEST_F(TrafficCarTest, ReAlignmentGivesAFreshStateAndATopSpeedWithinHalfAgainTheBase) {

@@ -172,11 +172,13 @@ TEST_F(TrafficPoolingTest, APlacementOverlappingAnActiveCarIsLeftInactiveThere) 
 
     int clipped = 0, free = 0;
     for (int i = 0; i < 400; ++i) {
+        placed.immobilized = true;
         pool.ReAlignTraffic(placed);
         float dz = placed.GetTransform().Position().z - 100;
         // Both volumes reach from 2 m behind the car to 14 m ahead of it; touching counts.
         bool overlaps = dz >= -16 && dz <= 16;
         EXPECT_EQ(!placed.Owner().ActiveSelf(), overlaps) << "dz " << dz;
+        EXPECT_FALSE(placed.immobilized) << "a car left off is re-aligned all the same, dz " << dz;
         (overlaps ? clipped : free)++;
     }
     EXPECT_GT(clipped, 0);
