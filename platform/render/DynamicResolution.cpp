@@ -25,6 +25,17 @@ float DynamicResolution::Update(float frameMs) {
         smoothedMs_ = -1;
         framesSinceChange_ = 0;
     };
+    // The step down for a frame of `ms`. The pixel cost goes with the square of the scale; part of a
+    // frame does not shrink with it (the interface, the stretch onto the window), so a frame far
+    // over the target takes a big step at once and a slow device reaches the floor within a second
+    // or two.
+    auto stepDown = [&](float ms) {
+        float k = std::sqrt(targetMs_ / ms);
+        float to = scale_ * std::clamp(ms > targetMs_ * 1.5f ? k * 0.9f : k, 0.7f, 0.95f);
+        // A view of exactly half the window is doubled onto it, which costs less than the filtered
+        // stretch any other size takes: a step that would land just above the floor takes it.
+        change(to < kMinScale + kStep ? kMinScale : to);
+    };
     if (probing_ && probeFrames_ < kProbeJudgeFrames) {
         probeSumMs_ += frameMs;
         if (++probeFrames_ == kProbeJudgeFrames && probeSumMs_ / kProbeJudgeFrames > targetMs_ * 1.1f) {
@@ -34,20 +45,30 @@ float DynamicResolution::Update(float frameMs) {
             return scale_;
         }
     }
+    // Frames plainly over the target at a new size (a scene's start, a slow device on its way down)
+    // are each a long one: the median of the first few is enough to take the next step down, as a
+    // try up that plainly does not hold is undone. The median, so that one late hitch of a scene's
+    // start does not send a fast device to the floor.
+    if (!probing_ && framesSinceChange_ <= kSkipAfterChange + kProbeJudgeFrames) {
+        firstMs_[framesSinceChange_ - kSkipAfterChange - 1] = frameMs;
+        if (framesSinceChange_ == kSkipAfterChange + kProbeJudgeFrames && scale_ > kMinScale) {
+            float sorted[kProbeJudgeFrames];
+            std::copy(firstMs_, firstMs_ + kProbeJudgeFrames, sorted);
+            std::nth_element(sorted, sorted + kProbeJudgeFrames / 2, sorted + kProbeJudgeFrames);
+            const float median = sorted[kProbeJudgeFrames / 2];
+            if (median > targetMs_ * 1.3f) {
+                stepDown(median);
+                return scale_;
+            }
+        }
+    }
     if (framesSinceChange_ < kSettleFrames) return scale_;
 
     if (smoothedMs_ > targetMs_ * 1.1f) {
         if (scale_ <= kMinScale) return scale_;
         if (probing_) probeWait_ = std::min(probeWait_ * 2, 3600);  // that step up did not hold
         probing_ = false;
-        // The pixel cost goes with the square of the scale; part of a frame does not shrink with
-        // it (the interface, the stretch onto the window), so a frame far over the target takes a
-        // big step at once and a slow device reaches the floor within a second or two.
-        float k = std::sqrt(targetMs_ / smoothedMs_);
-        float to = scale_ * std::clamp(smoothedMs_ > targetMs_ * 1.5f ? k * 0.9f : k, 0.7f, 0.95f);
-        // A view of exactly half the window is doubled onto it, which costs less than the filtered
-        // stretch any other size takes: a step that would land just above the floor takes it.
-        change(to < kMinScale + kStep ? kMinScale : to);
+        stepDown(smoothedMs_);
         return scale_;
     }
     if (probing_ && framesSinceChange_ > 120) {

@@ -4,7 +4,8 @@
 // otherwise by trying a step up now and then (with a display's vsync a frame that fits shows no
 // headroom) and waiting twice as long after each try that did not hold. A try that plainly does not
 // hold is undone after a few frames rather than a full settling time: each of its frames is a long
-// one. Frames of a hitch (a scene load) are ignored.
+// one; so is the next step down when the first frames at a size are plainly over. Frames of a
+// hitch (a scene load) are ignored.
 
 namespace kora {
 
@@ -34,6 +35,7 @@ private:
     static constexpr int kSettleFrames = 20;     // after a change, before judging again
     static constexpr int kFirstProbeWait = 180;  // frames at the target before trying a step up
     static constexpr int kProbeJudgeFrames = 5;  // frames of a try up that show it does not hold
+    float firstMs_[kProbeJudgeFrames] = {};      // the first judged frames at the current size
 };
 
 }  // namespace kora

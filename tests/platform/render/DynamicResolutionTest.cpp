@@ -41,6 +41,19 @@ TEST(DynamicResolution, StepsDownToHoldTheTargetAndNeverBelowHalf) {
     EXPECT_LT(near.Scale(), 1.0f);
 }
 
+// Every frame on the way down is a long one: frames plainly over the target step down after a few
+// of them, not after a full settling time; one hitch among them does not count.
+TEST(DynamicResolution, PlainlyLongFramesStepDownWithinAFewFrames) {
+    DynamicResolution start(16.7f);
+    start.Reset(0.75f);
+    EXPECT_EQ(Frames(start, 10, 28.0f / (0.75f * 0.75f), 6), DynamicResolution::kMinScale);
+
+    DynamicResolution fast(16.7f);
+    fast.Reset(0.75f);
+    for (float ms : {10.0f, 10.0f, 80.0f, 10.0f, 10.0f, 10.0f, 10.0f}) fast.Update(ms);
+    EXPECT_EQ(fast.Scale(), 0.75f);
+}
+
 TEST(DynamicResolution, ClimbsBackWithHeadroomAndDoesNotFlickerAroundTheTarget) {
     DynamicResolution d(16.7f);
     Frames(d, 600, 30);
