@@ -70,6 +70,16 @@ protected:
         RenderSystem::Of(W())->RequestScreenshot(file);
         for (int i = 0; i < 4 && RenderSystem::Of(W())->ScreenshotPending(); ++i) Frames(1);
     }
+    // Two frames for a change to reach the screen, then the window as a picture.
+    detail::TextureImage ShotAfterTwoFrames(const std::string& name) {
+        Frames(2);
+        std::string file = dataDir + "/" + name;
+        Screenshot(file);
+        detail::TextureImage image;
+        std::string error;
+        EXPECT_TRUE(detail::LoadPng(file, image, error)) << error;
+        return image;
+    }
     void Push(SDL_Event e) {
         e.common.timestamp = SDL_GetTicks();
         ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
@@ -314,12 +324,7 @@ TEST_F(GameWindow, GlyphsFirstNeededInALaterFrameAreDrawn) {
     ASSERT_NE(title, nullptr);
     auto whitePixels = [&](const std::string& text) {
         title->GetComponent<Text>()->SetText(text);
-        Frames(2);
-        std::string file = dataDir + "/glyphs.png";
-        Screenshot(file);
-        detail::TextureImage shot;
-        std::string error;
-        EXPECT_TRUE(detail::LoadPng(file, shot, error)) << error;
+        detail::TextureImage shot = ShotAfterTwoFrames("glyphs.png");
         UiRect r;
         EXPECT_TRUE(UiSystem::Of(W())->ScreenRectOf(*title, r));
         int count = 0;
@@ -343,13 +348,7 @@ TEST_F(GameWindow, AHalfSizeViewFillsTheWindowWithEachPixelDoubled) {
     Start(1280, 720, "RenderTest");
     auto shot = [&](float scale) {
         QualitySettings::SetResolutionScaleOverride(scale);
-        Frames(2);
-        std::string file = dataDir + "/scale.png";
-        Screenshot(file);
-        detail::TextureImage image;
-        std::string error;
-        EXPECT_TRUE(detail::LoadPng(file, image, error)) << error;
-        return image;
+        return ShotAfterTwoFrames("scale.png");
     };
     detail::TextureImage full = shot(1), half = shot(0.5f);
     QualitySettings::SetResolutionScaleOverride(0);
