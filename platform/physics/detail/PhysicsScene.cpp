@@ -22,6 +22,10 @@ namespace {
 constexpr float kMaxLinearSpeed = 500;       // m/s; anything faster is a fault, not a car
 constexpr float kKinematicTeleport = 100;    // m/s; a kinematic moved faster than this was placed, not driven
 constexpr float kMinHalfExtent = 0.001f;     // m; Bullet boxes need some size
+// The broadphase keeps each moving object's box in its tree stretched ahead of the object, by this
+// fraction of the box's size, so a car re-files its box every few steps instead of on every one
+// (each re-filing searches the tree for new pairs). More stretch finds more pairs that touch nothing.
+constexpr float kBoxPrediction = 0.5f;
 
 // Pairs Bullet may consider: the layer matrix, and only pairs where something can happen (two
 // statics never collide; solids need a dynamic body; a body's own triggers do not see it).
@@ -124,6 +128,7 @@ PhysicsScene::PhysicsScene(World& world) : world_(world) {
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
+    broadphase_->setVelocityPrediction(kBoxPrediction);
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     dynamics_ = std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
     filter_ = std::make_unique<PairFilter>(world);
