@@ -33,6 +33,16 @@ constexpr float kBrakeLevel = 1;
 constexpr float kTailLevel = 0.3f;         // brake lights at night without braking
 constexpr float kLightRate = 10;           // fraction per second of the light fades
 constexpr float kWheelDegreesPerMetre = 20;
+// The sine of half the turn left between a car and its steering angle below which it faces it already:
+// about 0.0001 degrees, a drift of 2 mm per kilometre.
+constexpr float kFacingSinHalfTurn = 1e-6f;
+
+// Whether `a` is `b` turned by less than kFacingSinHalfTurn. The vector part of the turn between them
+// keeps its precision for tiny turns, where their dot product rounds to 1.
+bool FacesAlready(Quaternion a, Quaternion b) {
+    Quaternion turn = Quaternion::Inverse(a) * b;
+    return turn.x * turn.x + turn.y * turn.y + turn.z * turn.z < kFacingSinHalfTurn * kFacingSinHalfTurn;
+}
 
 // Interpolates direction (by angle) and length separately, like a vector slerp. Zero-length ends fall
 // back to a straight blend, which is what a rotation toward or from nothing means.
@@ -262,8 +272,12 @@ void Kora_TrafficCarController::OnPhysicsStep() {
         desiredSpeed = DesiredSpeedFor(maximumSpeed, distance);
     brakingOn = distance < kClearDistance;
 
+    // A car already facing its steering angle is left alone: writing its rotation moves the body by
+    // hand (a teleport) on every step, for a turn too small to see.
     Transform& t = GetTransform();
-    t.SetRotation(Quaternion::Lerp(t.Rotation(), steeringAngle, 3 * dt));
+    Quaternion facing = t.Rotation();
+    if (!FacesAlready(facing, steeringAngle))
+        t.SetRotation(Quaternion::Lerp(facing, steeringAngle, 3 * dt));
     if (RigidBody* body = rigid.Get()) {
         body->SetVelocity(SlerpVector(body->Velocity(), t.Forward() * desiredSpeed, 3 * dt));
         body->SetAngularVelocity(SlerpVector(body->AngularVelocity(), Vector3::Zero(), 10 * dt));

@@ -201,6 +201,17 @@ TEST_F(TrafficCarTest, ADrivenLaneChangeReachesTheNextLane) {
     EXPECT_LT(Quaternion::Angle(car.GetTransform().Rotation(), Quaternion::Identity()), 0.5f);
 }
 
+TEST_F(TrafficCarTest, ACarNudgedOffItsHeadingTurnsBackUntilItNoLongerDrifts) {
+    Kora_TrafficCarController& car = SpawnCar({0, 0, 0});
+    car.GetTransform().SetRotation(Quaternion::Euler(0, 0.2f, 0));
+    Seconds(4);
+    // Left facing a few millionths of a radian off, it drifts by millimetres per kilometre.
+    EXPECT_LT(std::fabs(car.GetTransform().Forward().x), 5e-6f);
+    float x = car.GetTransform().Position().x;
+    Seconds(3);
+    EXPECT_NEAR(car.GetTransform().Position().x, x, 1e-3f);
+}
+
 TEST_F(TrafficCarTest, ChangeLinesPicksASideOnlyWhenDrivingStraight) {
     Kora_TrafficCarController& car = SpawnCar({0, 0, 0});
     int left = 0, right = 0;
