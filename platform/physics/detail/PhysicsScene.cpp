@@ -1030,7 +1030,7 @@ void PhysicsScene::SweepFastBodies() {
         btVector3 motion = now.getOrigin() - b.preOrigin;
         btScalar distance = motion.length();
         if (distance <= b.sweepDistance || !IsFinite(motion)) continue;
-        btTransform from(now.getRotation(), b.preOrigin);
+        btTransform from(now.getBasis(), b.preOrigin);  // the sweep moves the boxes without turning them
         SweepCallback cb(world_, *b.body, motion);
         sweepPartners_.clear();
         btBroadphasePairArray& pairs = broadphase_->getOverlappingPairCache()->getOverlappingPairArray();
@@ -1086,13 +1086,19 @@ void PhysicsScene::SweepFastBodies() {
 // the caller to do the full sweep.
 bool PhysicsScene::SweepAmongPartners(const btConvexShape& shape, const btTransform& from, const btTransform& to,
                                       btCollisionWorld::ConvexResultCallback& cb, const btCollisionObject& me) {
-    // The shape's box about its origin over the turn, as the world's sweep computes it.
-    btVector3 linear, angular;
-    btTransformUtil::calculateVelocity(from, to, 1.0f, linear, angular);
+    // The shape's box about its origin over the turn, as the world's sweep computes it. A sweep that
+    // does not turn (the usual one) has no turn to add, and its box is the shape's own.
     btTransform turn = btTransform::getIdentity();
-    turn.setRotation(from.getRotation());
     btVector3 castMin, castMax;
-    shape.calculateTemporalAabb(turn, btVector3(0, 0, 0), angular, 1.0f, castMin, castMax);
+    if (from.getBasis() == to.getBasis()) {
+        turn.setBasis(from.getBasis());
+        shape.getAabb(turn, castMin, castMax);
+    } else {
+        btVector3 linear, angular;
+        btTransformUtil::calculateVelocity(from, to, 1.0f, linear, angular);
+        turn.setRotation(from.getRotation());
+        shape.calculateTemporalAabb(turn, btVector3(0, 0, 0), angular, 1.0f, castMin, castMax);
+    }
 
     // Slack for rounding in the box tests far from the origin (a float step is ~1 mm at 10 km).
     const btVector3 slack(0.02f, 0.02f, 0.02f);
