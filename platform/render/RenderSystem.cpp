@@ -71,7 +71,7 @@ RenderSystem::RenderSystem(World& world, Window* window) : world_(&world), windo
     }
     detail::GlProgram::SetEs(window->IsGlEs());
     auto gpu = std::make_unique<Gpu>();
-    if (!gpu->gl.Init(error)) {
+    if (!gpu->gl.Init(window->HasDepthBuffer(), error)) {
         Logf("Renderer: cannot start: %s; running without drawing", error.c_str());
         window_ = nullptr;
         return;

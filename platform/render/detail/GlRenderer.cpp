@@ -89,14 +89,15 @@ void GlRenderer::Release() {
     ready_ = false;
 }
 
-bool GlRenderer::Init(std::string& error) {
+bool GlRenderer::Init(bool windowHasDepth, std::string& error) {
+    targets_.SetWindowDepth(windowHasDepth);
     LitVariant(3);  // the full one, which every other falls back to
     bool built = litState_[3] == 1;
     if (!built || !depth_.Build("depth", "", Shaders::kDepthVertex, Shaders::kDepthFragment) ||
         !sky_.Build("sky", "", Shaders::kSkyVertex, Shaders::kSkyFragment) ||
         !skyNight_.Build("night sky", "#define NIGHT\n", Shaders::kSkyVertex, Shaders::kSkyFragment) ||
         !sprite_.Build("sprite", "", Shaders::kSpriteVertex, Shaders::kSpriteFragment) ||
-        !double_.Build("double", "", Shaders::kDoubleVertex, Shaders::kDoubleFragment)) {
+        !view_.Build("view", "", Shaders::kDoubleVertex, Shaders::kDoubleFragment)) {
         error = "a shader failed to build (see the log)";
         return false;
     }
@@ -139,8 +140,8 @@ bool GlRenderer::Init(std::string& error) {
 
     sprite_.Use();
     gl::Uniform1i(sprite_.Uniform("uTexture"), 0);
-    double_.Use();
-    gl::Uniform1i(double_.Uniform("uTexture"), 0);
+    view_.Use();
+    gl::Uniform1i(view_.Uniform("uTexture"), 0);
     gl::UseProgram(0);
     gl::FrontFace(GL_CCW);
     ready_ = true;
@@ -470,15 +471,15 @@ void GlRenderer::DrawSprites(const FramePlan& plan, bool screen) {
 }
 
 void GlRenderer::EndScene() {
-    if (unsigned texture = targets_.EndScene()) DrawDoubled(texture);
+    if (unsigned texture = targets_.EndScene()) DrawView(texture);
 }
 
-void GlRenderer::DrawDoubled(unsigned texture) {
+void GlRenderer::DrawView(unsigned texture) {
     gl::Disable(GL_DEPTH_TEST);
     gl::Disable(GL_CULL_FACE);
     gl::Disable(GL_BLEND);
     gl::DepthMask(GL_FALSE);
-    double_.Use();
+    view_.Use();
     gl::ActiveTexture(GL_TEXTURE0);
     gl::BindTexture(GL_TEXTURE_2D, texture);
     gl::BindVertexArray(skyVao_);  // no attributes: the corners come from the vertex index
