@@ -90,7 +90,7 @@ bool EngineHost::Start(std::string& error) {
     if (!headless_) {
         Window::Options wo;
         // A view fixed at the window's size by the command line is drawn straight into the window;
-        // any other is drawn at its own size and then stretched (dynamic resolution, Low's 0.75).
+        // any other is drawn at its own size and then stretched (dynamic resolution, Low's half size).
         float fixedScale = options_.resolutionScale;
         if (fixedScale <= 0 && options_.quality >= 0 && !settings->qualityLevels.empty()) {
             const auto& levels = settings->qualityLevels;

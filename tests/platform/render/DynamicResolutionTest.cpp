@@ -94,3 +94,23 @@ TEST(DynamicResolution, ClimbsBackWithHeadroomAndDoesNotFlickerAroundTheTarget) 
     hitch.Update(900);  // a scene load
     EXPECT_EQ(Frames(hitch, 100, 10), 1.0f);
 }
+
+// Frames a little over the target are frames missed too: a try up whose frames run just over it is
+// undone (the steady rule alone, which leaves room for vsync, would keep it), and at a scene's start
+// frames a sixth over step down within a few frames, not after a full settling time.
+TEST(DynamicResolution, FramesJustOverTheTargetAreNotKept) {
+    DynamicResolution floor(16.7f);
+    floor.Reset(DynamicResolution::kMinScale);
+    int above = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const bool up = floor.Scale() > DynamicResolution::kMinScale;
+        above += up;
+        floor.Update(up ? 17.6f : 15.0f);
+    }
+    EXPECT_EQ(floor.Scale(), DynamicResolution::kMinScale);
+    EXPECT_LT(above, 60) << "frames spent at a size that runs over the target";
+
+    DynamicResolution start(16.7f);
+    start.Reset(0.75f);
+    EXPECT_LT(Frames(start, 10, 19.5f / (0.75f * 0.75f)), 0.75f);
+}
