@@ -97,6 +97,7 @@ bool GlRenderer::Init(bool windowHasDepth, std::string& error) {
         !sky_.Build("sky", "", Shaders::kSkyVertex, Shaders::kSkyFragment) ||
         !skyNight_.Build("night sky", "#define NIGHT\n", Shaders::kSkyVertex, Shaders::kSkyFragment) ||
         !sprite_.Build("sprite", "", Shaders::kSpriteVertex, Shaders::kSpriteFragment) ||
+        !plain2d_.Build("plain 2D", "#define PLAIN\n", Shaders::kSpriteVertex, Shaders::kSpriteFragment) ||
         !view_.Build("view", "", Shaders::kDoubleVertex, Shaders::kDoubleFragment)) {
         error = "a shader failed to build (see the log)";
         return false;
@@ -512,11 +513,14 @@ void GlRenderer::DrawOverlay(const DrawList2D& list) {
            list.vertices.size() * sizeof(Vertex2D));
     Stream(GL_ELEMENT_ARRAY_BUFFER, overlayIbo_, overlayIndexBytes_, list.indices.data(),
            list.indices.size() * sizeof(uint32_t));
-    sprite_.Use();
     Matrix4 m = Matrix4::Orthographic(0, static_cast<float>(windowW_), static_cast<float>(windowH_), 0, -1, 1);
-    gl::UniformMatrix4fv(sprite_.Uniform("uViewProj"), 1, GL_FALSE, m.m);
+    for (GlProgram* p : {&plain2d_, &sprite_}) {
+        p->Use();
+        gl::UniformMatrix4fv(p->Uniform("uViewProj"), 1, GL_FALSE, m.m);
+    }
     gl::ActiveTexture(GL_TEXTURE0);
     TextureStore& textures = TextureStore::Get();
+    bool plain = false;
     const auto indexCount = static_cast<uint32_t>(list.indices.size());
     for (const DrawCommand2D& c : list.commands) {
         if (c.indexCount == 0 || c.firstIndex >= indexCount) continue;
@@ -527,7 +531,12 @@ void GlRenderer::DrawOverlay(const DrawList2D& list) {
         } else {
             gl::Disable(GL_SCISSOR_TEST);
         }
-        gl::BindTexture(GL_TEXTURE_2D, textures.GlName(c.texture));
+        // Plain colour (the white texture) needs no texture read at all.
+        if ((c.texture.value == 0) != plain) {
+            plain = !plain;
+            (plain ? plain2d_ : sprite_).Use();
+        }
+        if (!plain) gl::BindTexture(GL_TEXTURE_2D, textures.GlName(c.texture));
         gl::DrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
                          Offset(static_cast<size_t>(c.firstIndex) * sizeof(uint32_t)));
         ++drawCalls_;

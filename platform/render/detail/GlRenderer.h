@@ -79,7 +79,7 @@ private:
     GlProgram litVariants_[256];
     int litState_[256] = {};  // 0 not built yet, 1 built, -1 failed
     GlProgram& LitVariant(int bits);
-    GlProgram depth_, sky_, skyNight_, sprite_, view_;
+    GlProgram depth_, sky_, skyNight_, sprite_, plain2d_, view_;
     GlProgram& BatchProgram(const DrawBatch& b);  // the variant a batch needs, its uniforms set
     const FramePlan* litPlan_ = nullptr;  // the camera whose uniforms the variants take
     int cameraBits_ = 3;                  // the most this camera's batches can need (bits 1, 2 and 16)

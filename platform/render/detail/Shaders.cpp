@@ -438,7 +438,11 @@ in vec4 vColor;
 uniform sampler2D uTexture;
 layout(location = 0) out vec4 fragColor;
 void main() {
+#ifdef PLAIN
+    fragColor = vColor;
+#else
     fragColor = texture(uTexture, vUv) * vColor;
+#endif
 }
 )";
 
