@@ -1,5 +1,7 @@
 #include "apps/kora/EngineHost.h"
 
+#include <algorithm>
+
 #include "apps/kora/RunWatcher.h"
 #include "platform/core/Content.h"
 #include "platform/core/ContentWatcher.h"
@@ -87,6 +89,15 @@ bool EngineHost::Start(std::string& error) {
 #ifdef HAS_KORA_RENDER
     if (!headless_) {
         Window::Options wo;
+        // A view fixed at the window's size by the command line is drawn straight into the window;
+        // any other is drawn at its own size and then stretched (dynamic resolution, Low's half size).
+        float fixedScale = options_.resolutionScale;
+        if (fixedScale <= 0 && options_.quality >= 0 && !settings->qualityLevels.empty()) {
+            const auto& levels = settings->qualityLevels;
+            const size_t level = std::min<size_t>(static_cast<size_t>(options_.quality), levels.size() - 1);
+            fixedScale = levels[level].resolutionScale;
+        }
+        wo.depthBuffer = fixedScale >= 1;
         std::string windowError;
         window_ = Window::Create("Kora RC", options_.width, options_.height, wo, &windowError);
         if (!window_) {

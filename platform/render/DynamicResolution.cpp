@@ -32,13 +32,15 @@ float DynamicResolution::Update(float frameMs) {
     auto stepDown = [&](float ms) {
         float k = std::sqrt(targetMs_ / ms);
         float to = scale_ * std::clamp(ms > targetMs_ * 1.5f ? k * 0.9f : k, 0.7f, 0.95f);
-        // A view of exactly half the window is doubled onto it, which costs less than the filtered
-        // stretch any other size takes: a step that would land just above the floor takes it.
-        change(to < kMinScale + kStep ? kMinScale : to);
+        // A view of exactly half the window is doubled onto it, which costs far less than the
+        // filtered stretch any other size takes: a step that would land near the floor takes it.
+        change(to < kMinScale + 2 * kStep ? kMinScale : to);
     };
     if (probing_ && probeFrames_ < kProbeJudgeFrames) {
         probeSumMs_ += frameMs;
-        if (++probeFrames_ == kProbeJudgeFrames && probeSumMs_ / kProbeJudgeFrames > targetMs_ * 1.1f) {
+        // It holds only if its frames fit the target. Frames just over it would be kept by the
+        // steady rule below (which leaves room for a display's vsync), and each is a frame missed.
+        if (++probeFrames_ == kProbeJudgeFrames && probeSumMs_ / kProbeJudgeFrames > targetMs_ * 1.02f) {
             probing_ = false;
             probeWait_ = std::min(probeWait_ * 2, 3600);
             change(probeFrom_);
@@ -56,7 +58,7 @@ float DynamicResolution::Update(float frameMs) {
             std::copy(firstMs_, firstMs_ + kProbeJudgeFrames, sorted);
             std::nth_element(sorted, sorted + kProbeJudgeFrames / 2, sorted + kProbeJudgeFrames);
             const float median = sorted[kProbeJudgeFrames / 2];
-            if (median > targetMs_ * 1.3f) {
+            if (median > targetMs_ * 1.15f) {
                 stepDown(median);
                 return scale_;
             }

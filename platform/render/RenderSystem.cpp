@@ -11,6 +11,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/DrawList2D.h"
 #include "platform/render/FramePlanner.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/render/QualitySettings.h"
 #include "platform/render/Window.h"
 #include "platform/render/detail/GlApi.h"
@@ -71,7 +72,7 @@ RenderSystem::RenderSystem(World& world, Window* window) : world_(&world), windo
     }
     detail::GlProgram::SetEs(window->IsGlEs());
     auto gpu = std::make_unique<Gpu>();
-    if (!gpu->gl.Init(error)) {
+    if (!gpu->gl.Init(window->HasDepthBuffer(), error)) {
         Logf("Renderer: cannot start: %s; running without drawing", error.c_str());
         window_ = nullptr;
         return;
@@ -243,8 +244,16 @@ void RenderSystem::SetDynamicResolution(bool on) {
     dynamicOn_ = on;
 }
 
-void RenderSystem::OnSceneLoaded(World&) {
-    if (gpu_) gpu_->planner.Reset();
+void RenderSystem::OnSceneLoaded(World& world) {
+    if (!gpu_) return;
+    gpu_->planner.Reset();
+    // The built-in textures are painted on the CPU when first drawn: about a tenth of a second for
+    // the night highway's set on two cores, which made the scene's first frame its longest. They are
+    // made with the scene's load instead (once per run; they are kept).
+    detail::TextureStore& textures = detail::TextureStore::Get();
+    for (const auto& root : world.Roots())
+        for (const MeshRenderer* r : root->GetComponentsInChildren<MeshRenderer>())
+            if (!r->texture.empty()) textures.Named(r->texture, world.ContentDir());
 }
 
 void RenderSystem::OnWorldDestroyed(World& world) {

@@ -54,7 +54,7 @@ std::unique_ptr<Window> Window::Create(const std::string& title, int width, int 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, w->es_ ? 0 : 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, options.depthBuffer ? 24 : 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     // Multisampling happens in the renderer's own target, so the quality level can change it live.
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
@@ -81,6 +81,8 @@ std::unique_ptr<Window> Window::Create(const std::string& title, int width, int 
                     " context: " + SDL_GetError());
     w->context_ = ctx;
     SDL_GL_MakeCurrent(sw, ctx);
+    int depthBits = 0;
+    w->depth_ = SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depthBits) == 0 && depthBits > 0;
     w->SetVsync(options.vsync);
     w->RefreshSize();
     // Opened as a window first, so there is a windowed size to come back to.

@@ -42,6 +42,11 @@ public:
         // OpenGL ES 3.0 instead of desktop 3.3 core: always on phones; on desktop when set or when
         // the environment has KORA_GLES=1 (to check the shaders as ES on a development machine).
         bool glEs = false;
+        // A depth buffer in the window. Only worth it when the 3D view is drawn at the window's
+        // size every frame: it then goes straight to the window instead of being copied there.
+        // Without one the view has a target of its own and the window only takes flat layers (the
+        // view, the interface), which a software rasteriser fills on a path about twice as fast.
+        bool depthBuffer = false;
     };
 
     // nullptr (with `error` set and logged) when no window or GL context can be made; the caller then
@@ -71,6 +76,7 @@ public:
     bool IsFullscreen() const { return fullscreen_; }
     void SetVsync(bool vsync);
     bool IsGlEs() const { return es_; }
+    bool HasDepthBuffer() const { return depth_; }
 
     // Called after a gamepad was connected or disconnected (hot-plugging), on the main thread.
     std::function<void()> onGamepadsChanged;
@@ -97,6 +103,7 @@ private:
     bool coverDisplay_ = false;  // full screen done by hand: a borderless window the display's size
     int windowedX_ = 0, windowedY_ = 0, windowedW_ = 0, windowedH_ = 0;  // to go back to
     bool es_ = false;
+    bool depth_ = false;
     std::vector<std::pair<int, EventListener>> listeners_;
     int nextListener_ = 1;
     std::unique_ptr<detail::SdlInput> translator_;

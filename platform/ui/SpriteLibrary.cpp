@@ -17,6 +17,18 @@ constexpr int kAtlasSize = 1024;
 constexpr int kGutter = 2;  // edge pixels repeated around each sprite so filtering never reaches a neighbour
 constexpr size_t kMaxPictureBytes = 16u << 20;
 constexpr int kMaxPictureSide = 4096;
+
+bool PlainBetweenCorners(const SpriteGenerator::Image& img) {
+    for (int y = 0; y < img.height; ++y) {
+        const bool cornerRow = y < img.borderTop || y >= img.height - img.borderBottom;
+        for (int x = 0; x < img.width; ++x) {
+            if (cornerRow && (x < img.borderLeft || x >= img.width - img.borderRight)) continue;
+            const uint8_t* p = &img.rgba[(static_cast<size_t>(y) * img.width + x) * 4];
+            if (p[0] != 255 || p[1] != 255 || p[2] != 255 || p[3] != 255) return false;
+        }
+    }
+    return true;
+}
 }  // namespace
 
 SpriteLibrary& SpriteLibrary::Get() {
@@ -65,6 +77,7 @@ void SpriteLibrary::BuildAtlas() {
         s.borderTop = static_cast<float>(img.borderTop);
         s.borderRight = static_cast<float>(img.borderRight);
         s.borderBottom = static_cast<float>(img.borderBottom);
+        s.plainBetweenCorners = s.HasBorder() && PlainBetweenCorners(img);
         sprites_[s.name] = s;
         shelfX += w;
         shelfH = std::max(shelfH, h);

@@ -20,6 +20,10 @@ struct Sprite {
     float u0 = 0, v0 = 0, u1 = 1, v1 = 1;  // v0 is the top edge
     int width = 1, height = 1;              // pixels
     float borderLeft = 0, borderTop = 0, borderRight = 0, borderBottom = 0;  // pixels kept unstretched
+    // Every texel outside the four corners is opaque white (a rounded panel): the middle and the
+    // edges of a sliced draw are then plain colour, which a software rasteriser fills for about
+    // half the cost of sampling the atlas, with the same result.
+    bool plainBetweenCorners = false;
     bool HasBorder() const { return borderLeft > 0 || borderTop > 0 || borderRight > 0 || borderBottom > 0; }
 };
 

@@ -54,6 +54,18 @@ void UiPainter::Sliced(const UiRect& r, const Sprite& s, Color color, float scal
     const float us[4] = {s.u0, s.u0 + s.borderLeft * du, s.u1 - s.borderRight * du, s.u1};
     const float vs[4] = {s.v0, s.v0 + s.borderTop * dv, s.v1 - s.borderBottom * dv, s.v1};
     uint32_t rgba = PackColor(color);
+    if (s.plainBetweenCorners) {
+        // The corners from the sprite; the cross between them (the middle row across, the top and
+        // bottom edges between the corners) in plain colour.
+        for (int row = 0; row < 3; row += 2)
+            for (int col = 0; col < 3; col += 2)
+                Quad(xs[col], ys[row], xs[col + 1], ys[row + 1], us[col], vs[row], us[col + 1], vs[row + 1], rgba,
+                     s.texture, clip);
+        Quad(xs[0], ys[1], xs[3], ys[2], 0, 0, 1, 1, rgba, {}, clip);
+        Quad(xs[1], ys[0], xs[2], ys[1], 0, 0, 1, 1, rgba, {}, clip);
+        Quad(xs[1], ys[2], xs[2], ys[3], 0, 0, 1, 1, rgba, {}, clip);
+        return;
+    }
     for (int row = 0; row < 3; ++row)
         for (int col = 0; col < 3; ++col)
             Quad(xs[col], ys[row], xs[col + 1], ys[row + 1], us[col], vs[row], us[col + 1], vs[row + 1], rgba,

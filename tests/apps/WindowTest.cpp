@@ -44,7 +44,7 @@ protected:
         StoredSettings::Close();
         if (!dataDir.empty()) std::filesystem::remove_all(dataDir);
     }
-    void Start(int width, int height, const std::string& scene = "MainMenu") {
+    void Start(int width, int height, const std::string& scene = "MainMenu", float resolutionScale = -1) {
         std::string pattern = (std::filesystem::temp_directory_path() / "kora-window-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         dataDir = pattern;
@@ -53,6 +53,7 @@ protected:
         o.scene = scene;
         o.width = width, o.height = height;
         o.quality = 0;
+        o.resolutionScale = resolutionScale;
         o.quiet = true;
         host = std::make_unique<app::EngineHost>(o, false);
         std::string error;
@@ -379,6 +380,31 @@ TEST_F(GameWindow, AHalfSizeViewFillsTheWindowWithEachPixelDoubled) {
         }
     // The interface on top is drawn at the window's own resolution; it covers far less than this.
     EXPECT_GT(uniform, blocks * 85 / 100);
+}
+
+// A view fixed at the window's size on the command line is drawn straight into a window with a depth
+// buffer; any other window has none, and the view at that size goes through a target of its own.
+// Both must show the same picture, hidden surfaces hidden.
+TEST_F(GameWindow, AFullSizeViewLooksTheSameStraightIntoTheWindowAndThroughItsOwnTarget) {
+    Start(1280, 720, "RenderTest", 1);
+    ASSERT_TRUE(window->HasDepthBuffer());
+    detail::TextureImage straight = ShotAfterTwoFrames("straight.png");
+    TearDown();
+    Start(1280, 720, "RenderTest");
+    ASSERT_FALSE(window->HasDepthBuffer());
+    QualitySettings::SetResolutionScaleOverride(1);
+    detail::TextureImage own = ShotAfterTwoFrames("own.png");
+    QualitySettings::SetResolutionScaleOverride(0);
+    ASSERT_EQ(RenderSystem::Of(W())->Stats().sceneWidth, 1280);
+    ASSERT_EQ(own.rgba.size(), straight.rgba.size());
+    size_t differ = 0;
+    for (size_t i = 0; i < own.rgba.size(); i += 4)
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(own.rgba[i + c] - straight.rgba[i + c]) > 8) {
+                ++differ;
+                break;
+            }
+    EXPECT_LT(differ, own.rgba.size() / 4 / 200) << "pixels that differ between the two ways";
 }
 
 TEST_F(GameWindow, F11FillsTheDisplayAndGivesTheWindowBack) {

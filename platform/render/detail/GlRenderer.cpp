@@ -89,14 +89,16 @@ void GlRenderer::Release() {
     ready_ = false;
 }
 
-bool GlRenderer::Init(std::string& error) {
+bool GlRenderer::Init(bool windowHasDepth, std::string& error) {
+    targets_.SetWindowDepth(windowHasDepth);
     LitVariant(3);  // the full one, which every other falls back to
     bool built = litState_[3] == 1;
     if (!built || !depth_.Build("depth", "", Shaders::kDepthVertex, Shaders::kDepthFragment) ||
         !sky_.Build("sky", "", Shaders::kSkyVertex, Shaders::kSkyFragment) ||
         !skyNight_.Build("night sky", "#define NIGHT\n", Shaders::kSkyVertex, Shaders::kSkyFragment) ||
         !sprite_.Build("sprite", "", Shaders::kSpriteVertex, Shaders::kSpriteFragment) ||
-        !double_.Build("double", "", Shaders::kDoubleVertex, Shaders::kDoubleFragment)) {
+        !plain2d_.Build("plain 2D", "#define PLAIN\n", Shaders::kSpriteVertex, Shaders::kSpriteFragment) ||
+        !view_.Build("view", "", Shaders::kDoubleVertex, Shaders::kDoubleFragment)) {
         error = "a shader failed to build (see the log)";
         return false;
     }
@@ -139,8 +141,8 @@ bool GlRenderer::Init(std::string& error) {
 
     sprite_.Use();
     gl::Uniform1i(sprite_.Uniform("uTexture"), 0);
-    double_.Use();
-    gl::Uniform1i(double_.Uniform("uTexture"), 0);
+    view_.Use();
+    gl::Uniform1i(view_.Uniform("uTexture"), 0);
     gl::UseProgram(0);
     gl::FrontFace(GL_CCW);
     ready_ = true;
@@ -470,15 +472,15 @@ void GlRenderer::DrawSprites(const FramePlan& plan, bool screen) {
 }
 
 void GlRenderer::EndScene() {
-    if (unsigned texture = targets_.EndScene()) DrawDoubled(texture);
+    if (unsigned texture = targets_.EndScene()) DrawView(texture);
 }
 
-void GlRenderer::DrawDoubled(unsigned texture) {
+void GlRenderer::DrawView(unsigned texture) {
     gl::Disable(GL_DEPTH_TEST);
     gl::Disable(GL_CULL_FACE);
     gl::Disable(GL_BLEND);
     gl::DepthMask(GL_FALSE);
-    double_.Use();
+    view_.Use();
     gl::ActiveTexture(GL_TEXTURE0);
     gl::BindTexture(GL_TEXTURE_2D, texture);
     gl::BindVertexArray(skyVao_);  // no attributes: the corners come from the vertex index
@@ -511,11 +513,14 @@ void GlRenderer::DrawOverlay(const DrawList2D& list) {
            list.vertices.size() * sizeof(Vertex2D));
     Stream(GL_ELEMENT_ARRAY_BUFFER, overlayIbo_, overlayIndexBytes_, list.indices.data(),
            list.indices.size() * sizeof(uint32_t));
-    sprite_.Use();
     Matrix4 m = Matrix4::Orthographic(0, static_cast<float>(windowW_), static_cast<float>(windowH_), 0, -1, 1);
-    gl::UniformMatrix4fv(sprite_.Uniform("uViewProj"), 1, GL_FALSE, m.m);
+    for (GlProgram* p : {&plain2d_, &sprite_}) {
+        p->Use();
+        gl::UniformMatrix4fv(p->Uniform("uViewProj"), 1, GL_FALSE, m.m);
+    }
     gl::ActiveTexture(GL_TEXTURE0);
     TextureStore& textures = TextureStore::Get();
+    bool plain = false;
     const auto indexCount = static_cast<uint32_t>(list.indices.size());
     for (const DrawCommand2D& c : list.commands) {
         if (c.indexCount == 0 || c.firstIndex >= indexCount) continue;
@@ -526,7 +531,12 @@ void GlRenderer::DrawOverlay(const DrawList2D& list) {
         } else {
             gl::Disable(GL_SCISSOR_TEST);
         }
-        gl::BindTexture(GL_TEXTURE_2D, textures.GlName(c.texture));
+        // Plain colour (the white texture) needs no texture read at all.
+        if ((c.texture.value == 0) != plain) {
+            plain = !plain;
+            (plain ? plain2d_ : sprite_).Use();
+        }
+        if (!plain) gl::BindTexture(GL_TEXTURE_2D, textures.GlName(c.texture));
         gl::DrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
                          Offset(static_cast<size_t>(c.firstIndex) * sizeof(uint32_t)));
         ++drawCalls_;

@@ -30,7 +30,8 @@ public:
     GlRenderer& operator=(const GlRenderer&) = delete;
 
     // With the context current and the GL functions loaded; false (error set) when a shader fails.
-    bool Init(std::string& error);
+    // Without a depth buffer in the window the 3D view always has a target of its own.
+    bool Init(bool windowHasDepth, std::string& error);
     void BeginFrame(int windowWidth, int windowHeight, const QualityLevel& quality, const std::string& contentDir);
     // Clears the scene to a colour (no camera in the scene).
     void ClearScene(Color color);
@@ -59,8 +60,9 @@ private:
     void DrawSprites(const FramePlan& plan, bool screen);
     void UploadInstances(const FramePlan& plan);
     void EnsureQuadIndices(size_t quads);
-    // A half-size view's texture onto the whole window, each pixel doubled.
-    void DrawDoubled(unsigned texture);
+    // The 3D view's texture onto the whole window: one rectangle, which a software rasteriser
+    // fills on its fast path for flat layers (the window has no depth buffer).
+    void DrawView(unsigned texture);
     void Release();
 
     // The lit program in variants, by bit: 1 per-pixel lights, 2 shadow map, 4 lightmap, 8 a flat
@@ -77,7 +79,7 @@ private:
     GlProgram litVariants_[256];
     int litState_[256] = {};  // 0 not built yet, 1 built, -1 failed
     GlProgram& LitVariant(int bits);
-    GlProgram depth_, sky_, skyNight_, sprite_, double_;
+    GlProgram depth_, sky_, skyNight_, sprite_, plain2d_, view_;
     GlProgram& BatchProgram(const DrawBatch& b);  // the variant a batch needs, its uniforms set
     const FramePlan* litPlan_ = nullptr;  // the camera whose uniforms the variants take
     int cameraBits_ = 3;                  // the most this camera's batches can need (bits 1, 2 and 16)

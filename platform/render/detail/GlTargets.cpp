@@ -54,6 +54,7 @@ bool GlTargets::Make(Fbo& f, int w, int h, int samples, bool withDepth, bool col
             gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
         gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        f.filter = GL_NEAREST;
         gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
@@ -88,13 +89,14 @@ void GlTargets::BeginScene(int windowW, int windowH, float scale, int samples) {
     scale = std::clamp(scale, 0.25f, 1.0f);
     sceneW_ = std::max(1, static_cast<int>(std::lround(windowW_ * scale)));
     sceneH_ = std::max(1, static_cast<int>(std::lround(windowH_ * scale)));
-    direct_ = samples_ == 0 && sceneW_ == windowW_ && sceneH_ == windowH_;
+    // A window without a depth buffer gets even a view of its size from a target of its own.
+    direct_ = windowDepth_ && samples_ == 0 && sceneW_ == windowW_ && sceneH_ == windowH_;
     if (!direct_) {
         // A driver that cannot draw into the texture still has the blit.
-        bool ok = Make(scene_, sceneW_, sceneH_, samples_, true, Halves()) ||
-                  (Halves() && Make(scene_, sceneW_, sceneH_, samples_, true, false));
+        bool ok = Make(scene_, sceneW_, sceneH_, samples_, true, samples_ == 0) ||
+                  (samples_ == 0 && Make(scene_, sceneW_, sceneH_, samples_, true, false));
         if (ok && samples_ > 0) ok = Make(resolve_, sceneW_, sceneH_, 0, false);
-        if (!ok) {
+        if (!ok) {  // logged by Make
             direct_ = true;
             sceneW_ = windowW_, sceneH_ = windowH_;
         }
@@ -112,9 +114,21 @@ void GlTargets::BindScene() const {
 }
 
 unsigned GlTargets::EndScene() {
-    unsigned doubleFrom = 0;
-    if (!direct_ && Halves() && scene_.colorTexture) {
-        doubleFrom = scene_.color;
+    unsigned drawFrom = 0;
+    if (!direct_ && scene_.colorTexture) {
+        drawFrom = scene_.color;
+        // Each texel onto whole pixels (doubled, or one to one) needs no filter; any other size
+        // is stretched smoothly.
+        const bool whole = (sceneW_ == windowW_ || sceneW_ * 2 == windowW_) &&
+                           (sceneH_ == windowH_ || sceneH_ * 2 == windowH_);
+        const int filter = whole ? GL_NEAREST : GL_LINEAR;
+        if (filter != scene_.filter) {
+            gl::BindTexture(GL_TEXTURE_2D, scene_.color);
+            gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+            gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+            gl::BindTexture(GL_TEXTURE_2D, 0);
+            scene_.filter = filter;
+        }
     } else if (!direct_) {
         bool scaled = sceneW_ != windowW_ || sceneH_ != windowH_;
         unsigned source = scene_.fbo;
@@ -133,7 +147,7 @@ unsigned GlTargets::EndScene() {
     }
     gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
     gl::Viewport(0, 0, windowW_, windowH_);
-    return doubleFrom;
+    return drawFrom;
 }
 
 unsigned GlTargets::ShadowMap(int size) {

@@ -438,12 +438,16 @@ in vec4 vColor;
 uniform sampler2D uTexture;
 layout(location = 0) out vec4 fragColor;
 void main() {
+#ifdef PLAIN
+    fragColor = vColor;
+#else
     fragColor = texture(uTexture, vUv) * vColor;
+#endif
 }
 )";
 
-// A half-size 3D view onto the whole window, each of its pixels doubled (the texture filters to the
-// nearest texel): two triangles that make one rectangle, the texel written as it is.
+// The 3D view onto the whole window (its texture filtered for the view's size): two triangles that
+// make one rectangle, the texel written as it is.
 const char* const kDoubleVertex = R"(
 out vec2 vUv;
 void main() {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/render/DynamicResolution.h"
 
@@ -93,4 +94,43 @@ TEST(DynamicResolution, ClimbsBackWithHeadroomAndDoesNotFlickerAroundTheTarget) 
     DynamicResolution hitch(16.7f);
     hitch.Update(900);  // a scene load
     EXPECT_EQ(Frames(hitch, 100, 10), 1.0f);
+}
+
+// Frames a little over the target are frames missed too: a try up whose frames run just over it is
+// undone (the steady rule alone, which leaves room for vsync, would keep it), and at a scene's start
+// frames a sixth over step down within a few frames, not after a full settling time.
+TEST(DynamicResolution, FramesJustOverTheTargetAreNotKept) {
+    DynamicResolution floor(16.7f);
+    floor.Reset(DynamicResolution::kMinScale);
+    int above = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const bool up = floor.Scale() > DynamicResolution::kMinScale;
+        above += up;
+        floor.Update(up ? 17.6f : 15.0f);
+    }
+    EXPECT_EQ(floor.Scale(), DynamicResolution::kMinScale);
+    EXPECT_LT(above, 60) << "frames spent at a size that runs over the target";
+
+    DynamicResolution start(16.7f);
+    start.Reset(0.75f);
+    EXPECT_LT(Frames(start, 10, 19.5f / (0.75f * 0.75f)), 0.75f);
+}
+
+// On a display with vsync a frame that fits shows as exactly one interval and one that does not as
+// two. A device that fits at full size, with a missed frame every 2.5 s, spends most of its time at
+// full size: each miss must not count as a steady cost (a tighter steady rule took such a device
+// down for good).
+TEST(DynamicResolution, AnOccasionalMissedVsyncFrameDoesNotMakeTheViewFlicker) {
+    const float interval = 1000.0f / 60;
+    DynamicResolution d(interval);
+    int changes = 0, atFull = 0;
+    float last = d.Scale();
+    for (int i = 0; i < 6000; ++i) {
+        const float work = 14.0f * d.Scale() * d.Scale();
+        d.Update(i % 150 == 149 ? 2 * interval : std::ceil(work / interval) * interval);
+        if (d.Scale() != last) ++changes, last = d.Scale();
+        atFull += d.Scale() == 1.0f;
+    }
+    EXPECT_LE(changes, 30);
+    EXPECT_GT(atFull, 6000 / 2);
 }

@@ -101,9 +101,24 @@ TEST(Image, SlicedSpritesKeepTheirCornersAndShrinkThemWhenTooSmall) {
     DrawList2D list;
     UiPainter painter(list);
     painter.Sliced(kRect, *panel, Color::White(), 2);  // 2 pixels per sprite pixel
-    ASSERT_EQ(list.vertices.size(), 9u * 4);
+    // The panel is opaque white between its corners: four corners from the sprite, and the cross
+    // between them (the middle row, the top and bottom edges) in plain colour.
+    ASSERT_TRUE(panel->plainBetweenCorners);
+    ASSERT_EQ(list.vertices.size(), 7u * 4);
     EXPECT_FLOAT_EQ(list.vertices[1].x - list.vertices[0].x, panel->borderLeft * 2);  // top-left corner
     EXPECT_FLOAT_EQ(Area(list), kRect.w * kRect.h);
+    ASSERT_EQ(list.commands.size(), 2u);
+    EXPECT_EQ(list.commands[0].texture, panel->texture);
+    EXPECT_EQ(list.commands[0].indexCount, 4u * 6);
+    EXPECT_EQ(list.commands[1].texture, TextureId{});
+    // A sprite whose edges fade (the soft shadow) keeps all nine pieces from its texture.
+    const Sprite* shadow = SpriteLibrary::Get().Find("Shadow");
+    ASSERT_NE(shadow, nullptr);
+    EXPECT_FALSE(shadow->plainBetweenCorners);
+    DrawList2D faded;
+    UiPainter(faded).Sliced(kRect, *shadow, Color::White(), 1);
+    EXPECT_EQ(faded.vertices.size(), 9u * 4);
+    EXPECT_EQ(faded.commands.size(), 1u);
     list.Clear();
     painter.Sliced({0, 0, 30, 30}, *panel, Color::White(), 2);  // borders 40+40 cannot fit in 30
     EXPECT_FLOAT_EQ(Area(list), 900);
