@@ -317,20 +317,29 @@ int PixelLights(const FramePlan& plan, const InstanceData& inst, uint8_t* out) {
     return n;
 }
 
-// Lets the back end hand a batch its lights as uniforms of the draw's own.
+// Lets the back end hand a batch its lights as uniforms of the draw's own. Instances under
+// different lamps (traffic cars, mostly) cannot share them: below High they take them at their
+// vertices, where the list by object costs a few thousand vertices a loop instead of every pixel a
+// loop and a gather of each lamp's values. Splitting the instances by lamps instead costs more
+// draws than it saves. High keeps the lamps' highlights on every surface.
 void SetDrawLights(const FramePlan& plan, DrawBatch& b) {
     b.drawLightCount = 0;
+    b.lightsAtVertices = false;
     if (!b.perPixelLights || b.instanceCount == 0) return;
+    const bool high = plan.quality.antiAliasing >= 2;
     uint8_t first[kLightsPerObject];
     const int n = PixelLights(plan, plan.instances[b.firstInstance], first);
     for (uint32_t k = 1; k < b.instanceCount; ++k) {
         uint8_t other[kLightsPerObject];
         if (PixelLights(plan, plan.instances[b.firstInstance + k], other) != n ||
-            !std::equal(first, first + n, other))
+            !std::equal(first, first + n, other)) {
+            b.lightsAtVertices = !high;
             return;
+        }
     }
     std::copy(first, first + n, b.drawLights);
     b.drawLightCount = n;
+    b.lightsAtVertices = n > 3 && !high;
 }
 }  // namespace
 
