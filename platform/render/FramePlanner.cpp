@@ -111,11 +111,11 @@ void PushQuad(std::vector<SpriteVertex>& out, Vector3 a, Vector3 b, Vector3 c, V
 
 // The sun's box around the camera, half its side, and the map's texels across it. Medium keeps
 // 7.8 cm a texel, so a car's shadow is drawn exactly as sharp as in a wider box, but reaches
-// 48 m ahead and not 64: the shadows it leaves out lie where a shadow is a few pixels, and the
-// road beyond the box draws with the cheaper unshadowed shader. A 768 px map is 0.56 of the
-// texels to clear, and fewer casters fall into the box.
-float ShadowRadius(const QualityLevel& q) { return q.antiAliasing >= 2 ? 55.0f : 30.0f; }
-int ShadowMapSize(const QualityLevel& q) { return q.antiAliasing >= 2 ? 2048 : 768; }
+// 40 m ahead and not 64: the shadows it leaves out lie where a shadow is a few pixels, and the
+// road beyond the box draws with the cheaper unshadowed shader. Fewer receivers and casters fall
+// into the box; the map's own size costs next to nothing.
+float ShadowRadius(const QualityLevel& q) { return q.antiAliasing >= 2 ? 55.0f : 25.0f; }
+int ShadowMapSize(const QualityLevel& q) { return q.antiAliasing >= 2 ? 2048 : 640; }
 
 // Round shapes far from the camera (trees, bushes, hills, posts, the wheels of distant cars) take
 // a coarser copy of their primitive: a third of the triangles or less. Two things make a shape far
