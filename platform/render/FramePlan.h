@@ -61,6 +61,9 @@ struct DrawBatch {
     // in the same order; drawLightCount 0 when they differ or there are none.
     uint8_t drawLights[kLightsPerObject] = {};
     int drawLightCount = 0;
+    // The instances take different per-pixel lights (or more than three): below High they are
+    // summed at the vertices instead, diffuse only, as the shared-lights uniforms cannot carry them.
+    bool lightsAtVertices = false;
     uint32_t firstInstance = 0, instanceCount = 0;
     float sortDistance = 0;  // camera distance: opaque batches draw nearest first, transparent farthest first
 };

@@ -111,11 +111,11 @@ void PushQuad(std::vector<SpriteVertex>& out, Vector3 a, Vector3 b, Vector3 c, V
 
 // The sun's box around the camera, half its side, and the map's texels across it. Medium keeps
 // 7.8 cm a texel, so a car's shadow is drawn exactly as sharp as in a wider box, but reaches
-// 48 m ahead and not 64: the shadows it leaves out lie where a shadow is a few pixels, and the
-// road beyond the box draws with the cheaper unshadowed shader. A 768 px map is 0.56 of the
-// texels to clear, and fewer casters fall into the box.
-float ShadowRadius(const QualityLevel& q) { return q.antiAliasing >= 2 ? 55.0f : 30.0f; }
-int ShadowMapSize(const QualityLevel& q) { return q.antiAliasing >= 2 ? 2048 : 768; }
+// 40 m ahead and not 64: the shadows it leaves out lie where a shadow is a few pixels, and the
+// road beyond the box draws with the cheaper unshadowed shader. Fewer receivers and casters fall
+// into the box; the map's own size costs next to nothing.
+float ShadowRadius(const QualityLevel& q) { return q.antiAliasing >= 2 ? 55.0f : 25.0f; }
+int ShadowMapSize(const QualityLevel& q) { return q.antiAliasing >= 2 ? 2048 : 640; }
 
 // Round shapes far from the camera (trees, bushes, hills, posts, the wheels of distant cars) take
 // a coarser copy of their primitive: a third of the triangles or less. Two things make a shape far
@@ -317,20 +317,29 @@ int PixelLights(const FramePlan& plan, const InstanceData& inst, uint8_t* out) {
     return n;
 }
 
-// Lets the back end hand a batch its lights as uniforms of the draw's own.
+// Lets the back end hand a batch its lights as uniforms of the draw's own. Instances under
+// different lamps (traffic cars, mostly) cannot share them: below High they take them at their
+// vertices, where the list by object costs a few thousand vertices a loop instead of every pixel a
+// loop and a gather of each lamp's values. Splitting the instances by lamps instead costs more
+// draws than it saves. High keeps the lamps' highlights on every surface.
 void SetDrawLights(const FramePlan& plan, DrawBatch& b) {
     b.drawLightCount = 0;
+    b.lightsAtVertices = false;
     if (!b.perPixelLights || b.instanceCount == 0) return;
+    const bool high = plan.quality.antiAliasing >= 2;
     uint8_t first[kLightsPerObject];
     const int n = PixelLights(plan, plan.instances[b.firstInstance], first);
     for (uint32_t k = 1; k < b.instanceCount; ++k) {
         uint8_t other[kLightsPerObject];
         if (PixelLights(plan, plan.instances[b.firstInstance + k], other) != n ||
-            !std::equal(first, first + n, other))
+            !std::equal(first, first + n, other)) {
+            b.lightsAtVertices = !high;
             return;
+        }
     }
     std::copy(first, first + n, b.drawLights);
     b.drawLightCount = n;
+    b.lightsAtVertices = n > 3 && !high;
 }
 }  // namespace
 

@@ -61,6 +61,7 @@ GlProgram& GlRenderer::LitVariant(int bits) {
         if (bits & 16) defines += "#define SHADOW_SOFT\n";
         if (bits & 32) defines += "#define UNTEXTURED\n";
         if (bits & 192) defines += "#define DRAW_LIGHTS " + std::to_string((bits >> 6) & 3) + "\n";
+        if (bits & 256) defines += "#define ALL_LIGHTS_AT_VERTICES\n";
         if ((bits & ~32) == 0) defines += "#define VERTEX_LIT\n";
         GlProgram& p = litVariants_[bits];
         bool ok = p.Build("lit " + std::to_string(bits), defines, Shaders::kLitVertex, Shaders::kLitFragment);
@@ -300,6 +301,7 @@ GlProgram& GlRenderer::BatchProgram(const DrawBatch& b) {
     if (b.lightmap >= 0) bits |= LightmapChartSpaceOf(b.mesh->GetBounds()).flatAxis >= 0 ? 12 : 4;
     if (b.texture.empty()) bits |= 32;
     if ((bits & 1) && b.drawLightCount >= 1 && b.drawLightCount <= 3) bits = (bits & ~1) | (b.drawLightCount << 6);
+    if ((bits & 1) && b.lightsAtVertices) bits = (bits & ~1) | 256;
     GlProgram& p = LitVariant(bits);
     const auto slot = static_cast<size_t>(&p - litVariants_);
     if (!litReady_[slot]) {

@@ -68,22 +68,23 @@ private:
     // The lit program in variants, by bit: 1 per-pixel lights, 2 shadow map, 4 lightmap, 8 a flat
     // mesh's lightmap (its cell position worked out per vertex), 16 the shadow map's soft filter
     // (with 2), 32 no texture (white: nothing to fetch), 64 and 128 the count (1 to 3) of lights
-    // the draw hands in as uniforms of its own in place of bit 1's list by object; with no bit
-    // but 32 set, all of the light
+    // the draw hands in as uniforms of its own in place of bit 1's list by object, 256 in place
+    // of that list the per-pixel lights summed at the vertices (DrawBatch::lightsAtVertices);
+    // with no bit but 32 set, all of the light
     // (ambient, sun, highlights, lamps) is summed at the vertices and a pixel only fetches its
     // texture and fogs. A software
     // rasteriser runs every branch of the shader for every pixel, so a frame that needs neither
     // costs half as much with its own variant.
     // Built on first use (each costs the driver memory); one that fails to build falls back to the
     // full variant, built at start.
-    GlProgram litVariants_[256];
-    int litState_[256] = {};  // 0 not built yet, 1 built, -1 failed
+    GlProgram litVariants_[512];
+    int litState_[512] = {};  // 0 not built yet, 1 built, -1 failed
     GlProgram& LitVariant(int bits);
     GlProgram depth_, sky_, skyNight_, sprite_, plain2d_, view_;
     GlProgram& BatchProgram(const DrawBatch& b);  // the variant a batch needs, its uniforms set
     const FramePlan* litPlan_ = nullptr;  // the camera whose uniforms the variants take
     int cameraBits_ = 3;                  // the most this camera's batches can need (bits 1, 2 and 16)
-    std::bitset<256> litReady_;           // variants (by bit) whose uniforms are set for this camera
+    std::bitset<512> litReady_;           // variants (by bit) whose uniforms are set for this camera
     // This camera's lights as the shaders take them (uLightPos, uLightColor, uLightDir, uLightCone).
     float lightPos_[kMaxFrameLights * 4] = {}, lightColor_[kMaxFrameLights * 4] = {},
           lightDir_[kMaxFrameLights * 4] = {}, lightCone_[kMaxFrameLights * 4] = {};

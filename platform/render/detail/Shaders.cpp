@@ -117,7 +117,9 @@ void main() {
         uint idx = k < 4 ? iLights0[k] : iLights1[k - 4];
         if (idx == 255u) break;
         int i = int(idx);
+#ifndef ALL_LIGHTS_AT_VERTICES
         if (uLightColor[i].w < 0.5) continue;
+#endif
         float att;
         vec3 l = LightTo(i, world, att);
         lit += uLightColor[i].rgb * (att * Wrap(dot(n, l)));

@@ -155,7 +155,7 @@ TEST_F(Batching, EachObjectGetsTheLightsThatReachIt) {
 }
 
 // The back end hands a batch its per-pixel lights as uniforms of the draw when every instance takes
-// the same ones; instances under different lamps keep the list by instance.
+// the same ones; instances under different lamps take them at their vertices, except on High.
 TEST_F(Batching, ABatchCarriesItsLampsForTheDrawOnlyWhenEveryInstanceTakesTheSame) {
     Camera* cam = StreetCamera();
     AddMesh("Box", {0, 0.5f, 5});
@@ -179,12 +179,19 @@ TEST_F(Batching, ABatchCarriesItsLampsForTheDrawOnlyWhenEveryInstanceTakesTheSam
     ASSERT_TRUE(b);
     EXPECT_TRUE(b->perPixelLights);
     EXPECT_EQ(b->drawLightCount, 0) << "one box takes a lamp the other does not";
+    EXPECT_TRUE(b->lightsAtVertices) << "Medium";
+    QualitySettings::SetQualityLevel(2);
+    plan = Plan(cam);
+    ASSERT_TRUE(b = boxes(plan));
+    EXPECT_FALSE(b->lightsAtVertices) << "High keeps the lamps per pixel";
+    QualitySettings::SetQualityLevel(1);
 
     second->renderMode = Light::RenderMode::PerVertex;  // summed at the vertices: not the pixels' business
     plan = Plan(cam);
     ASSERT_TRUE(b = boxes(plan));
     ASSERT_EQ(b->drawLightCount, 1);
     EXPECT_EQ(b->drawLights[0], indexOf(plan, shared));
+    EXPECT_FALSE(b->lightsAtVertices) << "shared lamps stay per pixel, as the draw's uniforms";
 
     shared->renderMode = Light::RenderMode::PerVertex;
     plan = Plan(cam);

@@ -41,7 +41,7 @@ TEST_F(Quality, SwitchingLevelsChangesShadowsLightingAndDrawDistance) {
         int mapSize;
     };
     const Case cases[] = {{0, FramePlan::ShadowMode::Blob, true, true, 0},
-                          {1, FramePlan::ShadowMode::Map, false, false, 768},
+                          {1, FramePlan::ShadowMode::Map, false, false, 640},
                           {2, FramePlan::ShadowMode::Map, false, false, 2048},
                           {0, FramePlan::ShadowMode::Blob, true, true, 0}};  // and back down
     for (const Case& c : cases) {
